@@ -1,0 +1,44 @@
+# TABULON: build, run and test wrappers around CMake and Ninja.
+#   make        build the release binary build/tabulon
+#   make run    build it and start it on the card files in cards/
+#   make test   sanitizer build, then every test through ctest
+#   make bench  the benchmarks (never part of make test)
+
+DEPS := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
+        libvterm-dev libbenchmark-dev
+JOBS ?= $(shell nproc)
+
+.PHONY: all run test bench deps clean
+
+all: deps
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build --target tabulon
+
+run: all
+	@mkdir -p cards
+	@cd cards && ../build/tabulon
+
+test: deps
+	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULON_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@bench/run build-bench
+
+# Installs the missing Debian packages when run as root; otherwise names them.
+deps:
+	@missing=$$(for p in $(DEPS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
+	    | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	    if [ "$$(id -u)" = 0 ]; then \
+	        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	    else \
+	        echo "TABULON needs these packages: sudo apt-get install $$missing"; exit 1; \
+	    fi; \
+	fi
+
+clean:
+	rm -rf build build-test build-bench

@@ -1,0 +1,44 @@
+#include "app/error_trap.hpp"
+
+#include "base/run_error.hpp"
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+
+namespace tabulon {
+
+std::string_view MessageForCode(int c) {
+    switch (c) {
+        case code::kFileNotFound:
+            return "               FILE NOT FOUND                 ";
+        case code::kOutOfMemory:
+            return "               OUT OF MEMORY                  ";
+        case code::kIllegalFunctionCall:
+            return "            ILLEGAL FUNCTION CALL             ";
+        case code::kOutOfRange:
+            return "               OUT OF RANGE                   ";
+        case code::kDeviceFault:
+            return "               DEVICE FAULT                   ";
+        case code::kOutOfPaper:
+            return "               OUT OF PAPER                   ";
+        case code::kDeviceError:
+            return "               DEVICE ERROR                   ";
+        default:
+            return "             ERROR HAS OCCURED                ";
+    }
+}
+
+void ProblemBox(Console& c, std::string_view message) {
+    using namespace cp437;
+    c.Alert();
+    c.SetColours(4, 7);  // red on light grey
+    c.WriteAt(18, 15, FrameLine(kDoubleTopLeft, 50, kDoubleHoriz, kDoubleTopRight));
+    c.WriteAt(19, 15, FrameLine(kDoubleVert, 50, ' ', kDoubleVert));
+    c.WriteAt(20, 15, FrameLine(kDoubleBottomLeft, 50, kDoubleHoriz, kDoubleBottomRight));
+    c.WriteAt(18, 31, " We've got a problem ");
+    c.WriteAt(20, 28, " Press any key to re-start ");
+    c.SetColours(10, 6);  // light green on brown
+    c.WriteAt(19, 19, message);
+    c.NextKey();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,77 @@
+#include "app/main_loop.hpp"
+
+#include <new>
+
+#include "app/error_trap.hpp"
+#include "app/main_screen.hpp"
+#include "base/run_error.hpp"
+#include "console/message_box.hpp"
+#include "ops/operations.hpp"
+
+namespace tabulon {
+namespace {
+
+void RunOperation(MenuItem item, Session& s) {
+    switch (item) {
+        case MenuItem::Find:
+            FindRecord(s);
+            break;
+        case MenuItem::Add:
+            AddRecord(s);
+            break;
+        case MenuItem::Browse:
+            BrowseRecords(s);
+            break;
+        case MenuItem::Sort:
+            SortRecords(s);
+            break;
+        case MenuItem::Print:
+            PrintRecords(s);
+            break;
+        case MenuItem::Setup:
+            SetupTitles(s);
+            break;
+        case MenuItem::Help:
+            ShowHelp(s);
+            break;
+        case MenuItem::Quit:
+            break;
+    }
+}
+
+}  // namespace
+
+bool ConfirmQuit(Console& c) {
+    if (MessageBox(c, "     OK to Exit?", kOkCancel) != answer::kOk) return false;
+    c.SetColours(7, 0);
+    c.ClearTextArea();
+    return true;
+}
+
+int RunProgram(Session& s) {
+    s.colours = FormColours{};
+    s.console.SetColours(7, 0);
+    s.console.ClearTextArea();
+    for (;;) {
+        int code = 0;
+        try {
+            MenuItem item = ShowMainMenu(s.console);
+            if (item == MenuItem::Quit) {
+                if (ConfirmQuit(s.console)) {
+                    s.console.Present();
+                    return 0;
+                }
+                continue;
+            }
+            RunOperation(item, s);
+            continue;
+        } catch (const RunError& e) {
+            code = e.code();
+        } catch (const std::bad_alloc&) {
+            code = code::kOutOfMemory;
+        }
+        ProblemBox(s.console, MessageForCode(code));
+    }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,114 @@
+#include "app/main_screen.hpp"
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+
+namespace tabulon {
+namespace {
+
+namespace menu {
+constexpr int kFg = 11;  // light cyan
+constexpr int kBg = 6;   // on brown
+constexpr int kHighlightFg = 6;
+constexpr int kHighlightBg = 11;  // shown as cyan: backgrounds keep their low three bits
+constexpr int kFrameRow = 9;
+constexpr int kFrameColumn = 60;
+constexpr int kFirstRow = 10;
+constexpr int kLastRow = 17;
+}  // namespace menu
+
+constexpr int kBoxFg = 0;  // black on light grey: the name plate and the product box
+constexpr int kBoxBg = 7;
+constexpr int kNameFg = 4;  // red
+
+using namespace cp437;
+
+void PaintNamePlate(Console& c) {
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(6, 18, FrameLine(kDoubleTopLeft, 20, kDoubleHoriz, kDoubleTopRight));
+    c.WriteAt(7, 18, Glyph(kDoubleVert) + Blanks(2));
+    c.SetColours(kNameFg, kBoxBg);
+    c.WriteText("    TABULON       ");
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteText(Glyph(kDoubleVert));
+    c.WriteAt(8, 18, FrameLine(kDoubleBottomLeft, 20, kDoubleHoriz, kDoubleBottomRight));
+}
+
+void PaintProductBox(Console& c) {
+    auto line = [&](int row, int indent, std::string_view text) {
+        std::string inner = Blanks(indent) + std::string(text);
+        inner.resize(40, ' ');
+        c.WriteAt(row, 8, Glyph(kDoubleVert) + inner + Glyph(kDoubleVert));
+    };
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(11, 8, FrameLine(kDoubleTopLeft, 40, kDoubleHoriz, kDoubleTopRight));
+    line(12, 1, "      Database Management System       ");
+    line(13, 14, "Version 1.1");
+    line(14, 0, "");
+    line(15, 4, kCreditLine);
+    c.WriteAt(16, 8, FrameLine(kDoubleBottomLeft, 40, kDoubleHoriz, kDoubleBottomRight));
+}
+
+void PaintMenuFrame(Console& c) {
+    c.SetColours(menu::kFg, menu::kBg);
+    c.WriteAt(menu::kFrameRow, menu::kFrameColumn,
+              FrameLine(kDoubleTopLeft, 16, kDoubleHoriz, kDoubleTopRight));
+    for (int i = 1; i <= 8; ++i)
+        c.WriteAt(menu::kFrameRow + i, menu::kFrameColumn,
+                  Glyph(kDoubleVert) + std::string(kMenuLabels[i - 1]) + Glyph(kDoubleVert));
+    c.WriteAt(menu::kFrameRow + 9, menu::kFrameColumn,
+              FrameLine(kDoubleBottomLeft, 16, kDoubleHoriz, kDoubleBottomRight));
+}
+
+void WriteLabel(Console& c, int row, int fg, int bg) {
+    c.SetColours(fg, bg);
+    c.WriteAt(row, menu::kFrameColumn + 1, kMenuLabels[row - menu::kFirstRow]);
+}
+
+}  // namespace
+
+void PaintShadedBackground(Console& c) {
+    c.SetColours(2, 1);  // green on blue
+    const std::string shade = Run(80, kMediumShade);
+    for (int row = 25; row >= 1; --row) c.WriteAt(row, 1, shade);
+}
+
+void PaintMainScreen(Console& c) {
+    c.SetCursor(1, 1, 0);
+    PaintShadedBackground(c);
+    PaintNamePlate(c);
+    PaintProductBox(c);
+    PaintMenuFrame(c);
+}
+
+MenuItem ShowMainMenu(Console& c) {
+    PaintMainScreen(c);
+    int selected = menu::kFirstRow;
+    for (;;) {
+        WriteLabel(c, selected, menu::kHighlightFg, menu::kHighlightBg);
+        // Only the last character of a keystroke counts, so H, P, G and O act
+        // as Up, Down, Home and End.
+        int key = c.NextKey().last();
+        WriteLabel(c, selected, menu::kFg, menu::kBg);
+        switch (key) {
+            case 13:
+                return static_cast<MenuItem>(selected - menu::kFirstRow + 1);
+            case 72:
+                --selected;
+                break;
+            case 80:
+                ++selected;
+                break;
+            case 71:
+            case 79:
+                selected = menu::kLastRow;
+                break;
+            default:
+                break;
+        }
+        if (selected < menu::kFirstRow) selected = menu::kLastRow;
+        if (selected > menu::kLastRow) selected = menu::kFirstRow;
+    }
+}
+
+}  // namespace tabulon

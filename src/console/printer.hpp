@@ -1,0 +1,45 @@
+#pragma once
+// The printer channel: a raw byte stream in code page 437 with CR LF line
+// ends and a column of its own. It reaches the printer named by the setting
+// TABULON_PRINTER (a /dev path, a file to append to, or "|command"), opened
+// at the first output and kept open for the run (a command is closed and
+// waited for at the end of each print job, so a spooler sends it then).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tabulon {
+
+class PrinterChannel {
+  public:
+    // target: where to print, in the form of the setting (empty means
+    // /dev/lp0); without one, TABULON_PRINTER is read at the first output.
+    PrinterChannel() = default;
+    explicit PrinterChannel(std::string target) : target_(std::move(target)), fixed_(true) {}
+    ~PrinterChannel();
+    PrinterChannel(const PrinterChannel&) = delete;
+    PrinterChannel& operator=(const PrinterChannel&) = delete;
+
+    void WriteText(std::string_view text, bool lineEnd = false);
+    void WriteNumber(long value, bool lineEnd = false);
+    void TabTo(int column);
+    // End of one print job: a command's input is closed and the command waited
+    // for (a non-zero exit raises the general error); devices and files stay open.
+    void EndJob();
+
+    int column() const { return column_; }
+
+  private:
+    void Send(std::string_view bytes);
+    void Open();
+
+    struct Stream;
+    std::string target_;
+    bool fixed_ = false;
+    std::unique_ptr<Stream> stream_;
+    int column_ = 1;
+};
+
+}  // namespace tabulon

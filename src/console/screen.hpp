@@ -1,0 +1,78 @@
+#pragma once
+// The 25x80 PC text screen as a plain value: cells, cursor and the current
+// colour pair, with the writing, line-end, scrolling, clearing and tab rules.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kTextRows = 24;  // rows 1..24 scroll and clear; row 25 never does
+
+// A cell attribute packed as on the PC: bits 0-3 foreground, 4-6 background, 7 blink.
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+
+    int fg() const { return attr & 0x0F; }
+    int bg() const { return (attr >> 4) & 0x07; }
+    bool blink() const { return (attr & 0x80) != 0; }
+    bool operator==(const Cell&) const = default;
+};
+
+struct Cursor {
+    int row = 1;
+    int column = 1;  // 1..81; 81 means "after the last column"
+    bool visible = true;
+    int start = 6;  // scan lines of the cursor shape, 0..31
+    int stop = 7;
+    bool operator==(const Cursor&) const = default;
+};
+
+// The attribute a cell gets when written with the pair (fg 0..31, bg 0..15).
+std::uint8_t AttributeFor(int fg, int bg);
+
+// The signed-number form: sign place, digits, one trailing blank.
+std::string SignedNumber(long value);
+
+class Screen {
+  public:
+    Screen();
+
+    const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+    const Cursor& cursor() const { return cursor_; }
+    int foreground() const { return fg_; }
+    int background() const { return bg_; }
+
+    // These assume arguments already checked by the Console.
+    void MoveCursor(int row, int column);
+    void SetCursorVisible(bool visible) { cursor_.visible = visible; }
+    void SetCursorShape(int start, int stop);
+    void SetColours(int fg, int bg);
+
+    void PutChar(std::uint8_t ch);
+    void Write(std::string_view text);
+    void LineEnd();
+    void TabTo(int column);
+    void ClearTextArea();
+
+    // For tests and for drawing: the characters of a row segment as bytes.
+    std::string Text(int row, int column, int length) const;
+    std::string RowText(int row) const { return Text(row, 1, kColumns); }
+
+    bool operator==(const Screen&) const = default;
+
+  private:
+    void ScrollTextArea();
+
+    std::array<std::array<Cell, kColumns>, kRows> cells_{};
+    Cursor cursor_{};
+    int fg_ = 7;
+    int bg_ = 0;
+};
+
+}  // namespace tabulon

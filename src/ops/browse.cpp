@@ -1,0 +1,8 @@
+#include "ops/operations.hpp"
+
+namespace tabulon {
+
+// Not built yet: returns straight to the main menu.
+void BrowseRecords(Session&) {}
+
+}  // namespace tabulon

@@ -1,0 +1,29 @@
+#pragma once
+// Every file system call of the store goes through this seam, so tests can
+// make the nth call fail and check that the card files are wholly old or new.
+// The calls mirror POSIX: -1 with errno set on failure.
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace tabulon {
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    virtual int OpenAt(int dirfd, const char* name, int flags, mode_t mode) = 0;
+    virtual ssize_t PRead(int fd, void* buf, std::size_t n, off_t offset) = 0;
+    virtual ssize_t PWrite(int fd, const void* buf, std::size_t n, off_t offset) = 0;
+    virtual int FDataSync(int fd) = 0;
+    virtual int FSync(int fd) = 0;
+    virtual int Close(int fd) = 0;
+    virtual off_t Size(int fd) = 0;  // -1 on failure
+    virtual int RenameAt(int dirfd, const char* from, const char* to) = 0;
+    virtual int UnlinkAt(int dirfd, const char* name) = 0;
+};
+
+// The real calls.
+FileSystem& PosixFileSystem();
+
+}  // namespace tabulon
