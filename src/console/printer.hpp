@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace tabulon {
 
@@ -16,8 +15,8 @@ class PrinterChannel {
   public:
     // target: where to print, in the form of the setting (empty means
     // /dev/lp0); without one, TABULON_PRINTER is read at the first output.
-    PrinterChannel() = default;
-    explicit PrinterChannel(std::string target) : target_(std::move(target)), fixed_(true) {}
+    PrinterChannel();
+    explicit PrinterChannel(std::string target);
     ~PrinterChannel();
     PrinterChannel(const PrinterChannel&) = delete;
     PrinterChannel& operator=(const PrinterChannel&) = delete;
