@@ -1,0 +1,2 @@
+// Placeholder: the terminal start-up replaces this.
+int main() { return 2; }
