@@ -67,12 +67,6 @@ void WriteLabel(Console& c, int row, int fg, int bg) {
 
 }  // namespace
 
-void PaintShadedBackground(Console& c) {
-    c.SetColours(2, 1);  // green on blue
-    const std::string shade = Run(80, kMediumShade);
-    for (int row = 25; row >= 1; --row) c.WriteAt(row, 1, shade);
-}
-
 void PaintMainScreen(Console& c) {
     c.SetCursor(1, 1, 0);
     PaintShadedBackground(c);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/shaded_background.hpp"
 
 namespace tabulon {
 
@@ -17,9 +18,6 @@ inline constexpr std::array<std::string_view, 8> kMenuLabels{
 
 inline constexpr std::string_view kCreditLine = "Released under the MIT License";
 
-// The shaded background: 177 in green on blue, row 25 first, up to row 1.
-// Also drawn by the record view and FIND.
-void PaintShadedBackground(Console& console);
 void PaintMainScreen(Console& console);
 
 // Paints the MainScreen and the menu, runs the key loop until Enter and

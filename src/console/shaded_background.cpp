@@ -1,0 +1,14 @@
+#include "console/shaded_background.hpp"
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+
+namespace tabulon {
+
+void PaintShadedBackground(Console& c) {
+    c.SetColours(2, 1);  // green on blue
+    const std::string shade = Run(80, cp437::kMediumShade);
+    for (int row = 25; row >= 1; --row) c.WriteAt(row, 1, shade);
+}
+
+}  // namespace tabulon
