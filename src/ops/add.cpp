@@ -1,8 +1,72 @@
+// ADD RECORD: an empty form beside the field titles, stored as the next card,
+// then "NEXT RECORD ?" for another one.
+
+#include "base/run_error.hpp"
+#include "console/message_box.hpp"
+#include "form/edit_form.hpp"
+#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void AddRecord(Session&) {}
+// A counter ahead of the record file: nothing is stored and the general
+// message is shown.
+constexpr int kBadRecordNumber = 63;
+
+constexpr const char* kNextRecordPrompt = "    NEXT RECORD ?";
+
+}  // namespace
+
+void AddRecord(Session& s) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+    store.Close(Slot::Records);
+    store.Close(Slot::Counter);
+    for (;;) {
+        c.SetCursor(1, 1);
+        c.SetColours(s.colours.textFg, s.colours.textBg);
+        c.ClearTextArea();
+
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        const int count = CountRoundedDown(store.Length(Slot::Records));
+
+        // A fresh directory has no counter file yet; with no card stored that
+        // means 0. With cards present its absence is an error.
+        int counter = 0;
+        if (count > 0 || store.Exists(kCounterFile)) {
+            store.OpenTextForReading(Slot::Counter, kCounterFile);
+            counter = store.ReadCounter(Slot::Counter);
+        }
+
+        store.Close(Slot::Titles);
+        store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+        const FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
+        store.Close(Slot::Titles);
+
+        // Card numbers are 16-bit: a file of 32767 cards has no room for another.
+        if (count >= kMaxRecordNumber) Raise(code::kOverflow);
+        const int ceiling = count + 1;
+        // The counter holds the number of the last card added. One ahead of the
+        // file is refused; one behind it would overwrite a card, so the card is
+        // appended instead.
+        if (counter + 1 > ceiling) Raise(kBadRecordNumber);
+        const int r = ceiling;
+
+        WriteCardTitles(c, titles);
+        std::vector<FormField> fields = EmptyCardFormFields();
+        EditForm(c, s.colours, fields);
+        store.WriteRecord(Slot::Records, r, CardFromFields(fields));
+
+        store.Close(Slot::Counter);
+        store.OpenTextForWriting(Slot::Counter, kCounterFile);
+        store.WriteCounter(Slot::Counter, static_cast<std::int16_t>(r));
+        store.Close(Slot::Counter);
+
+        if (MessageBox(c, kNextRecordPrompt, kYesNo) != answer::kYes) return;
+        store.Close(Slot::Records);
+        store.Close(Slot::Counter);
+    }
+}
 
 }  // namespace tabulon

@@ -1,8 +1,217 @@
+// BROWSE/EDIT: a window of thirteen card numbers with their names, paged
+// through by number, and the record view of one card, from which E hands the
+// card to the record edit.
+//
+// The list is a window on numbers, not on the cards that exist: it runs past
+// the last card, showing numbers with empty names. Only E checks the number
+// against the record file.
+
+#include <algorithm>
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+#include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void BrowseRecords(Session&) {}
+using namespace cp437;
+
+constexpr int kLines = 13;  // records per page; paging moves by as many
+// Card numbers are 16-bit, so the page position stops where the last line
+// shows 32767: Down there and PgDn there beep, and PgDn from closer than a
+// page away stops at it.
+constexpr int kLastPage = kMaxRecordNumber - kLines;
+
+namespace list {
+constexpr int kBackFg = 1;  // blue on cyan: the cleared area and the numbers
+constexpr int kBackBg = 3;
+constexpr int kFrameFg = 4;  // red on cyan
+constexpr int kBoxFg = 0;    // black on cyan: the list box and the key help
+constexpr int kNameFg = 0;   // black on brown
+constexpr int kNameBg = 6;
+constexpr int kHighlightFg = 4;  // red on light grey
+constexpr int kHighlightBg = 7;
+constexpr int kNumberColumn = 25;
+constexpr int kBoxColumn = 32;
+constexpr int kNameColumn = 33;
+constexpr int kNameWidth = 25;
+constexpr int kBoxTop = 6;  // line k is on row kBoxTop + k
+}  // namespace list
+
+namespace view {
+constexpr int kFrameFg = 0;  // black on light grey: frame, titles and counter
+constexpr int kValueFg = 4;  // red on light grey: values, key help, END OF FILE
+constexpr int kBg = 7;
+constexpr int kFrameColumn = 6;
+constexpr int kFrameInner = 68;
+constexpr int kTop = 6;  // field i is on row kTop + i
+constexpr int kValueColumn = 23;
+constexpr int kCounterColumn = 50;
+}  // namespace view
+
+int RecordCount(CardStore& store) {
+    return CountRoundedDown(store.Length(Slot::Records));
+}
+
+void DrawOuterFrame(Console& c) {
+    c.SetColours(list::kFrameFg, list::kBackBg);
+    c.WriteAt(1, 1, FrameLine(kDoubleTopLeft, 78, kDoubleHoriz, kDoubleTopRight));
+    for (int row = 2; row <= 24; ++row) {
+        c.WriteAt(row, 1, Glyph(kDoubleVert));
+        c.WriteAt(row, 80, Glyph(kDoubleVert));
+    }
+    c.WriteAt(25, 1, FrameLine(kDoubleBottomLeft, 78, kDoubleHoriz, kDoubleBottomRight));
+}
+
+void DrawListBox(Console& c) {
+    c.SetColours(list::kBoxFg, list::kBackBg);
+    c.WriteAt(list::kBoxTop, list::kBoxColumn,
+              FrameLine(kTopLeft, list::kNameWidth, kHoriz, kTopRight));
+    for (int k = 1; k <= kLines; ++k) {
+        c.WriteAt(list::kBoxTop + k, list::kBoxColumn, Glyph(kVert));
+        c.WriteAt(list::kBoxTop + k, list::kNameColumn + list::kNameWidth, Glyph(kVert));
+    }
+    c.WriteAt(list::kBoxTop + kLines + 1, list::kBoxColumn,
+              FrameLine(kBottomLeft, list::kNameWidth, kHoriz, kBottomRight));
+}
+
+// Each drawing reopens the record file, so it shows what the file holds now.
+void DrawList(Session& s, int line) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+    const int page = s.browsePage;
+    store.Close(Slot::Records);
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    for (int k = 1; k <= kLines; ++k) {
+        const CardRecord card = store.ReadRecord(Slot::Records, page + k);
+        c.SetColours(list::kNameFg, list::kNameBg);
+        c.WriteAt(list::kBoxTop + k, list::kNameColumn, card.Field(2));
+        c.SetColours(list::kBackFg, list::kBackBg);
+        c.SetCursor(list::kBoxTop + k, list::kNumberColumn);
+        c.WriteNumber(page + k);
+    }
+    c.SetColours(list::kBoxFg, list::kBackBg);
+    c.WriteAt(22, 26, "<ENTER> ACCEPT");
+    c.WriteAt(23, 26, "<ESC> BACK TO THE MENU");
+    DrawListBox(c);
+    c.SetColours(list::kHighlightFg, list::kHighlightBg);
+    c.WriteAt(list::kBoxTop + line, list::kNameColumn,
+              store.ReadRecord(Slot::Records, page + line).Field(2));
+    DrawOuterFrame(c);
+}
+
+void ShowEndOfFile(Console& c) {
+    c.Alert();
+    c.WriteAt(2, 25, FrameLine(kTopLeft, 30, kHoriz, kTopRight));
+    c.WriteAt(3, 25, Glyph(kVert) + Blanks(10) + "END OF FILE" + Blanks(9) + Glyph(kVert));
+    c.WriteAt(4, 25, FrameLine(kBottomLeft, 30, kHoriz, kBottomRight));
+    c.NextKey();
+}
+
+// The record view of card n. Returns true when the card went to the record
+// edit, which ends the operation; false to go back to the list.
+bool ShowRecordView(Session& s, int n) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+    c.SetCursor(1, 1, 0);
+    PaintShadedBackground(c);
+
+    c.SetColours(view::kFrameFg, view::kBg);
+    store.Close(Slot::Titles);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    const FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
+    c.WriteAt(view::kTop, view::kFrameColumn,
+              FrameLine(kDoubleTopLeft, view::kFrameInner, kDoubleHoriz, kDoubleTopRight));
+    for (int i = 1; i <= kFieldCount; ++i)
+        c.WriteAt(view::kTop + i, view::kFrameColumn,
+                  Glyph(kDoubleVert) + Blanks(2) + titles.Title(i) +
+                      Blanks(view::kFrameInner - 2 - kTitleWidth) + Glyph(kDoubleVert));
+    c.WriteAt(view::kTop + kFieldCount + 1, view::kFrameColumn,
+              FrameLine(kDoubleBottomLeft, view::kFrameInner, kDoubleHoriz, kDoubleBottomRight));
+    store.Close(Slot::Titles);
+
+    c.WriteAt(view::kTop, view::kCounterColumn, "[");
+    c.WriteNumber(n);
+    c.WriteText("/");
+    c.WriteNumber(RecordCount(store));
+    c.WriteText("]");
+
+    c.SetColours(view::kValueFg, view::kBg);
+    const CardRecord card = store.ReadRecord(Slot::Records, n);
+    for (int i = 1; i <= kFieldCount; ++i)
+        c.WriteAt(view::kTop + i, view::kValueColumn, card.Field(i));
+    c.WriteAt(23, 10, "<ESC> BACK");
+    c.WriteAt(23, 64, "<E> EDIT");
+
+    for (;;) {
+        const int key = c.WaitKey();
+        if (key == ch::kEsc) return false;
+        if (key != 'e' && key != 'E') continue;
+        // The one check against the record file: a number past its last whole
+        // card is never edited.
+        if (n > RecordCount(store)) {
+            ShowEndOfFile(c);
+            return false;
+        }
+        EditRecord(s, n, card);
+        return true;
+    }
+}
+
+}  // namespace
+
+void BrowseRecords(Session& s) {
+    Console& c = s.console;
+    for (;;) {
+        c.SetColours(list::kBackFg, list::kBackBg);
+        c.ClearTextArea();
+        int line = 1;
+        DrawList(s, line);
+
+        for (bool inList = true; inList;) {
+            const Keystroke key = c.NextKey();
+            if (key.text == "\r") {
+                if (ShowRecordView(s, s.browsePage + line)) return;
+                inList = false;
+                continue;
+            }
+            if (key.text == "\x1b") return;
+            if (!key.extended()) continue;
+
+            int page = s.browsePage;
+            switch (key.last()) {
+                case scan::kUp:
+                    if (line > 1)
+                        --line;
+                    else if (page > 0)
+                        --page;
+                    else
+                        c.Beep();
+                    break;
+                case scan::kDown:
+                    if (line < kLines)
+                        ++line;
+                    else if (page < kLastPage)
+                        ++page;
+                    else
+                        c.Beep();
+                    break;
+                case scan::kPgUp:
+                    page = std::max(page - kLines, 0);
+                    break;
+                case scan::kPgDn:
+                    if (page >= kLastPage) c.Beep();
+                    page = std::min(page + kLines, kLastPage);
+                    break;
+                default:
+                    continue;
+            }
+            s.browsePage = static_cast<std::int16_t>(page);
+            DrawList(s, line);
+        }
+    }
+}
 
 }  // namespace tabulon

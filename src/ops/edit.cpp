@@ -1,8 +1,39 @@
+// Record edit: the card shown in the record view on a form beside the field
+// titles, written back under its own number when the form is finished.
+
+#include "form/edit_form.hpp"
+#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
 
-// Not built yet: returns straight to the main menu.
-void EditRecord(Session&, int, const CardRecord&) {}
+void EditRecord(Session& s, int n, const CardRecord& values) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+    const FormColours& colours = s.colours;
+
+    c.SetCursor(1, 1);
+    c.SetColours(colours.textFg, colours.textBg);
+    c.ClearTextArea();
+    // The card's number in a blue band at the top left.
+    c.SetColours(colours.fieldFg, colours.fieldBg);
+    c.SetCursor(1, 1);
+    c.WriteNumber(n, true);
+    c.SetColours(colours.textFg, colours.textBg);
+
+    store.Close(Slot::Titles);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    WriteCardTitles(c, store.ReadTitles(Slot::Titles, 1));
+    store.Close(Slot::Titles);
+
+    std::vector<FormField> fields = CardFormFields(values);
+    EditForm(c, colours, fields);
+
+    // The write is the last step, so a failure before it leaves the card as it was.
+    store.Close(Slot::Records);
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    store.WriteRecord(Slot::Records, n, CardFromFields(fields));
+    store.Close(Slot::Records);
+}
 
 }  // namespace tabulon

@@ -1,8 +1,49 @@
+// SETUP: the thirteen field titles as editable 14-character fields, each with
+// a bar beside it as long as the card field it names.
+
+#include <vector>
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+#include "form/edit_form.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void SetupTitles(Session&) {}
+constexpr int kFirstRow = 6;
+constexpr int kTitleColumn = 6;
+constexpr int kBarColumn = kTitleColumn + kTitleWidth;
+
+}  // namespace
+
+void SetupTitles(Session& s) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+
+    c.SetCursor(1, 1);
+    c.SetColours(s.colours.textFg, s.colours.textBg);
+    c.ClearTextArea();
+
+    // Closed first: an operation abandoned by an error may have left it open.
+    store.Close(Slot::Titles);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    const FieldTitles old = store.ReadTitles(Slot::Titles, 1);
+
+    std::vector<FormField> fields;
+    for (int k = 1; k <= kFieldCount; ++k) {
+        const auto row = static_cast<std::int16_t>(kFirstRow - 1 + k);
+        c.WriteAt(row, kBarColumn, Run(CardRecord::Width(k), cp437::kLightShade));
+        fields.push_back({row, kTitleColumn, kTitleWidth, old.Title(k)});
+    }
+    EditForm(c, s.colours, fields);
+
+    FieldTitles titles;
+    for (int k = 1; k <= kFieldCount; ++k) titles.SetTitle(k, fields[k - 1].text);
+    store.Close(Slot::Titles);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    store.WriteTitles(Slot::Titles, 1, titles);
+    store.Close(Slot::Titles);
+}
 
 }  // namespace tabulon

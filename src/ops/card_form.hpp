@@ -1,0 +1,31 @@
+#pragma once
+// The form screen of one card, shared by ADD RECORD and the record edit: the
+// thirteen titles at column 6 of rows 6 to 18, each field beside its title
+// from column 20, as wide as the card's field.
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "form/edit_form.hpp"
+#include "store/card_record.hpp"
+#include "store/field_titles.hpp"
+
+namespace tabulon {
+
+inline constexpr int kCardFormFirstRow = 6;
+inline constexpr int kCardFormTitleColumn = 6;
+inline constexpr int kCardFormFieldColumn = 20;
+
+// Writes the titles in the current colours.
+void WriteCardTitles(Console& console, const FieldTitles& titles);
+
+// The thirteen fields, starting with the card's values at their full width,
+// or each with one blank.
+std::vector<FormField> CardFormFields(const CardRecord& values);
+std::vector<FormField> EmptyCardFormFields();
+
+// The card holding the edited texts, each fitted to its field.
+CardRecord CardFromFields(const std::vector<FormField>& fields);
+
+}  // namespace tabulon
