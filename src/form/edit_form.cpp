@@ -1,0 +1,55 @@
+#include "form/edit_form.hpp"
+
+#include "form/form_editor.hpp"
+
+namespace tabulon {
+namespace {
+
+// Cursor shapes as scan lines of an 8-line cell: an underline while
+// overwriting, a lower half block while inserting.
+constexpr int kOverwriteStart = 6;
+constexpr int kInsertStart = 4;
+constexpr int kShapeStop = 7;
+
+void DrawField(Console& console, const FormField& field) {
+    console.WriteAt(field.row, field.column, field.text);
+}
+
+}  // namespace
+
+void EditForm(Console& console, const FormColours& colours, std::vector<FormField>& fields) {
+    console.HideCursor();
+    FormEditor editor(fields);
+    console.SetColours(colours.fieldFg, colours.fieldBg);
+    for (const auto& field : editor.fields()) DrawField(console, field);
+
+    for (;;) {
+        console.SetColours(colours.fieldFg, colours.fieldBg);
+        console.SetCursor(editor.cursorRow(), editor.cursorColumn(), 1,
+                          editor.insertMode() ? kInsertStart : kOverwriteStart, kShapeStop);
+        const FormUpdate update = editor.HandleKey(console.NextKey());
+        const FormField& field = editor.fields()[update.field];
+        switch (update.change) {
+            case FormChange::kNone:
+                break;
+            case FormChange::kCharacter:
+                console.WriteAt(field.row, field.column + update.position,
+                                field.text.substr(static_cast<std::size_t>(update.position), 1));
+                break;
+            case FormChange::kField:
+                DrawField(console, field);
+                break;
+            case FormChange::kBeep:
+                console.Beep();
+                break;
+            case FormChange::kFinished:
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    fields[i].text = FinishedText(editor.fields()[i].text);
+                console.HideCursor();
+                console.SetColours(colours.textFg, colours.textBg);
+                return;
+        }
+    }
+}
+
+}  // namespace tabulon
