@@ -1,8 +1,169 @@
+// FIND RECORD: one line of search text, then every card holding it in one of
+// its first twelve fields, regardless of case, shown one at a time.
+
+#include "ops/find.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+#include "console/read_line.hpp"
+#include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "ops/upper_case.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void FindRecord(Session&) {}
+static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
+
+constexpr int kBoxFg = 0;  // black on light grey: the search box and the match box
+constexpr int kBoxBg = 7;
+constexpr int kValueFg = 4;  // red on light grey: values, the question, the not-found line
+
+// The searched fields are the leading bytes of a record.
+constexpr int kSearchedBytes = 233;
+
+using namespace cp437;
+
+// Reads the record file ahead in large batches. Bytes past the end of the
+// file read as 0, so a partial last record comes with a zero tail.
+class RecordBatches {
+  public:
+    RecordBatches(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
+
+    const CardRecord& Get(int n) {
+        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
+        return batch_[n - first_];
+    }
+
+  private:
+    static constexpr int kBatch = 1024;
+
+    void Load(int n) {
+        first_ = n;
+        batch_.assign(kBatch, CardRecord{});
+        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
+        const std::int64_t wanted = static_cast<std::int64_t>(kBatch) * kRecordSize;
+        const std::int64_t available = std::min(wanted, length_ - offset);
+        if (available > 0)
+            store_.ReadRaw(Slot::Records, static_cast<long>(offset), batch_.data(),
+                           static_cast<std::size_t>(available));
+    }
+
+    CardStore& store_;
+    std::int64_t length_;
+    int first_ = 0;
+    std::vector<CardRecord> batch_;
+};
+
+void DrawSearchBox(Console& c) {
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(2, 5, FrameLine(kDoubleTopLeft, 70, kDoubleHoriz, kDoubleTopRight));
+    c.WriteAt(3, 5, Glyph(kDoubleVert) + Blanks(70) + Glyph(kDoubleVert));
+    c.WriteAt(4, 5, FrameLine(kDoubleBottomLeft, 70, kDoubleHoriz, kDoubleBottomRight));
+}
+
+// The MatchScreen: the titles in a box with the counter over its top border,
+// the record's values beside them.
+void ShowMatch(Session& s, const CardRecord& record, int n, int countShown) {
+    Console& c = s.console;
+    s.store.Close(Slot::Titles);
+    s.store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    const FieldTitles titles = s.store.ReadTitles(Slot::Titles, 1);
+
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(6, 6, FrameLine(kDoubleTopLeft, 68, kDoubleHoriz, kDoubleTopRight));
+    c.SetCursor(6, 60);
+    c.WriteText("[");
+    c.WriteNumber(n);
+    c.WriteText("/");
+    c.WriteNumber(countShown);
+    c.WriteText("]");
+    for (int i = 1; i <= kFieldCount; ++i) {
+        c.WriteAt(6 + i, 6, Glyph(kDoubleVert) + Blanks(2) + titles.Title(i));
+        c.TabTo(75);
+        c.WriteText(Glyph(kDoubleVert));
+    }
+    c.WriteAt(20, 6, FrameLine(kDoubleBottomLeft, 68, kDoubleHoriz, kDoubleBottomRight));
+    s.store.Close(Slot::Titles);
+
+    c.SetColours(kValueFg, kBoxBg);
+    for (int i = 1; i <= kFieldCount; ++i) {
+        c.SetCursor(6 + i, 23);
+        c.WriteText(record.Field(i), true);
+    }
+}
+
+// "Find next match (Y/N)?" until Y or N; any other key gets the alert.
+bool AskFindNext(Console& c) {
+    for (;;) {
+        c.SetCursor(22, 29);
+        c.SetColours(kValueFg, kBoxBg);
+        c.WriteText("Find next match (Y/N)?", true);
+        const int key = c.WaitKey();
+        if (key == 'Y' || key == 'y') return true;
+        if (key == 'N' || key == 'n') return false;
+        c.Alert();
+    }
+}
+
+}  // namespace
+
+bool RecordMatches(const CardRecord& record, std::string_view upperKey) {
+    std::uint8_t upper[kSearchedBytes];
+    std::memcpy(upper, record.bytes.data(), kSearchedBytes);
+    UpperCaseInPlace(upper, kSearchedBytes);
+    const std::string_view all(reinterpret_cast<const char*>(upper), kSearchedBytes);
+    int offset = 0;
+    for (int field = 1; field <= kSearchedFields; ++field) {
+        const int width = CardRecord::Width(field);
+        if (upperKey.size() <= static_cast<std::size_t>(width) &&
+            all.substr(offset, width).find(upperKey) != std::string_view::npos)
+            return true;
+        offset += width;
+    }
+    return false;
+}
+
+void FindRecord(Session& s) {
+    Console& c = s.console;
+    s.store.Close(Slot::Records);
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+
+    c.SetCursor(1, 1, 0);
+    PaintShadedBackground(c);
+    DrawSearchBox(c);
+    c.SetCursor(3, 15);
+    const std::string key = UpperCase(ReadLine(c, "Enter search string: "));
+    c.SetCursor(10, 35);
+    c.WriteText("Searching...", true);
+    c.Present();
+
+    const std::int64_t length = s.store.Length(Slot::Records);
+    // Record numbers are 16-bit: nothing past 32767 can be shown.
+    const int last = std::min(CountRoundedToNearest(length), kMaxRecordNumber);
+    const int countShown = CountRoundedDown(length);
+    RecordBatches records(s.store, length);
+    for (int n = 1; n <= last; ++n) {
+        const CardRecord& record = records.Get(n);
+        if (!RecordMatches(record, key)) continue;
+        ShowMatch(s, record, n, countShown);
+        if (!AskFindNext(c)) {
+            s.store.Close(Slot::Records);
+            return;
+        }
+    }
+
+    c.SetCursor(24, 25);
+    c.SetColours(kValueFg, kBoxBg);
+    c.Alert();
+    c.WriteText("MATCH NOT FOUND. Press any key.");
+    c.WaitKey();
+    s.store.Close(Slot::Records);
+}
 
 }  // namespace tabulon

@@ -1,8 +1,96 @@
+// PRINT: after the printer question, every card as a blank line and thirteen
+// title-and-value lines, with a chance to stop after each card.
+
+#include <algorithm>
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
+#include "console/message_box.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void PrintRecords(Session&) {}
+constexpr int kScreenFg = 7;  // light grey on black: the cleared screen
+constexpr int kScreenBg = 0;
+constexpr int kBoxFg = 1;  // blue on green: the PRINTING box and the stop box
+constexpr int kBoxBg = 2;
+
+constexpr int kTitleColumn = 6;
+constexpr int kValueColumn = 22;
+
+using namespace cp437;
+
+void DrawPrintingBox(Console& c) {
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(5, 15, FrameLine(kTopLeft, 8, kHoriz, kTopRight));
+    c.WriteAt(6, 15, Glyph(kVert) + "PRINTING" + Glyph(kVert));
+    c.WriteAt(7, 15, FrameLine(kBottomLeft, 8, kHoriz, kBottomRight));
+}
+
+void DrawStopBox(Console& c) {
+    c.SetColours(kBoxFg, kBoxBg);
+    c.WriteAt(10, 12, FrameLine(kTopLeft, 42, kHoriz, kTopRight));
+    c.WriteAt(11, 12, Glyph(kVert) + "PRESS ANY KEY IF YOU WANT TO STOP AND WAIT" + Glyph(kVert));
+    c.WriteAt(12, 12, FrameLine(kBottomLeft, 42, kHoriz, kBottomRight));
+}
+
+// A blank line, then one line per field; the record number heads the first,
+// or stands on a line of its own once it reaches the title column.
+void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldTitles& titles) {
+    p.WriteText("", true);
+    p.WriteNumber(n);
+    for (int k = 1; k <= kFieldCount; ++k) {
+        p.TabTo(kTitleColumn);
+        p.WriteText(titles.Title(k));
+        p.TabTo(kValueColumn);
+        p.WriteText(record.Field(k), true);
+    }
+}
+
+FieldTitles ReadTitles(CardStore& store) {
+    store.Close(Slot::Titles);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
+    store.Close(Slot::Titles);
+    return titles;
+}
+
+// Returns true when the user stopped the printing with a key.
+bool PrintAll(Session& s) {
+    Console& c = s.console;
+    s.store.Close(Slot::Records);
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    // Record numbers are 16-bit: nothing past 32767 is printed.
+    const int last =
+        std::min(CountRoundedToNearest(s.store.Length(Slot::Records)), kMaxRecordNumber);
+    for (int n = 1; n <= last; ++n) {
+        const CardRecord record = s.store.ReadRecord(Slot::Records, n);
+        PrintBlock(s.printer, n, record, ReadTitles(s.store));
+        DrawStopBox(c);
+        if (!c.PollKey().empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void PrintRecords(Session& s) {
+    Console& c = s.console;
+    const int answer = MessageBox(c, " Is the printer ready ?", kOkCancel);
+    c.SetColours(kScreenFg, kScreenBg);
+    if (answer != answer::kOk) return;
+    c.ClearTextArea();
+    DrawPrintingBox(c);
+    c.Present();
+
+    const bool stopped = PrintAll(s);
+    if (stopped) {
+        c.SetColours(kScreenFg, kScreenBg);
+        c.ClearTextArea();
+    }
+    s.store.Close(Slot::Records);
+    s.printer.EndJob();
+}
 
 }  // namespace tabulon

@@ -1,8 +1,127 @@
+// SORT: the record file reordered by the second field. The cards are sorted in
+// memory and written once to the work file, which then replaces the record
+// file by rename(2): at every moment one complete copy of the cards is called
+// "zapis.dat".
+
+#include "ops/sort.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+
+#include "console/boxes.hpp"
+#include "console/cp437.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
+namespace {
 
-// Not built yet: returns straight to the main menu.
-void SortRecords(Session&) {}
+static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
+
+constexpr int kKeyOffset = 25;  // field 2
+constexpr int kKeyWidth = 25;
+
+using namespace cp437;
+
+// Drawn in the colours the menu leaves set.
+void DrawSortBox(Console& c) {
+    c.SetCursor(15, 18);
+    c.WriteText(FrameLine(kDoubleTopLeft, 20, kDoubleHoriz, kDoubleTopRight), true);
+    c.SetCursor(16, 18);
+    c.WriteText(Glyph(kDoubleVert) + Blanks(6) + "Sorting..." + Blanks(4) + Glyph(kDoubleVert),
+                true);
+    c.SetCursor(17, 18);
+    c.WriteText(Glyph(kDoubleVert) + Blanks(2) + "It may take time  " + Glyph(kDoubleVert), true);
+    c.SetCursor(18, 18);
+    c.WriteText(FrameLine(kDoubleBottomLeft, 20, kDoubleHoriz, kDoubleBottomRight), true);
+}
+
+std::int64_t LengthOf(CardStore& store, Slot slot, const char* name) {
+    store.OpenRecords(slot, name, kRecordSize);
+    const std::int64_t length = store.Length(slot);
+    store.Close(slot);
+    return length;
+}
+
+// A work file left by an interrupted sort is stale, unless the record file is
+// missing or empty beside it: then it is the only copy of the cards and takes
+// the record file's place.
+void SettleLeftoverWorkFile(CardStore& store) {
+    if (!store.Exists(kWorkFile)) return;
+    const bool noRecords =
+        !store.Exists(kRecordFile) || LengthOf(store, Slot::Records, kRecordFile) == 0;
+    if (noRecords && CountRoundedToNearest(LengthOf(store, Slot::Counter, kWorkFile)) > 0)
+        store.Rename(kWorkFile, kRecordFile);
+    else
+        store.Delete(kWorkFile);
+}
+
+// Every record the loops of the program count: a partial last record of 142
+// bytes or more comes with its missing bytes 0, a shorter one is left out.
+std::vector<CardRecord> ReadAllRecords(CardStore& store) {
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    const std::int64_t length = store.Length(Slot::Records);
+    std::vector<CardRecord> records(CountRoundedToNearest(length));
+    const std::int64_t bytes =
+        std::min<std::int64_t>(length, static_cast<std::int64_t>(records.size()) * kRecordSize);
+    if (bytes > 0) store.ReadRaw(Slot::Records, 0, records.data(), static_cast<std::size_t>(bytes));
+    store.Close(Slot::Records);
+    return records;
+}
+
+// Best effort after a failure: the record file is still the old one.
+void DiscardWorkFile(CardStore& store) {
+    try {
+        store.Close(Slot::Counter);
+    } catch (...) {
+    }
+    try {
+        if (store.Exists(kWorkFile)) store.Delete(kWorkFile);
+    } catch (...) {
+    }
+}
+
+void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records) {
+    try {
+        store.OpenRecords(Slot::Counter, kWorkFile, kRecordSize);
+        // One write, synced once, for the whole file.
+        if (!records.empty())
+            store.WriteRaw(Slot::Counter, 0, records.data(), records.size() * kRecordSize);
+        store.Close(Slot::Counter);
+        store.Rename(kWorkFile, kRecordFile);
+    } catch (...) {
+        DiscardWorkFile(store);
+        throw;
+    }
+}
+
+}  // namespace
+
+void SortByName(std::vector<CardRecord>& records) {
+    std::vector<std::uint32_t> order(records.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(records[a].bytes.data() + kKeyOffset,
+                           records[b].bytes.data() + kKeyOffset, kKeyWidth) < 0;
+    });
+    std::vector<CardRecord> sorted;
+    sorted.reserve(records.size());
+    for (std::uint32_t i : order) sorted.push_back(records[i]);
+    records.swap(sorted);
+}
+
+void SortRecords(Session& s) {
+    s.store.Close(Slot::Records);
+    s.store.Close(Slot::Counter);
+    DrawSortBox(s.console);
+    s.console.Present();
+
+    SettleLeftoverWorkFile(s.store);
+    std::vector<CardRecord> records = ReadAllRecords(s.store);
+    SortByName(records);
+    // Written from scratch: no work file is left at this point.
+    ReplaceRecordFile(s.store, records);
+}
 
 }  // namespace tabulon
