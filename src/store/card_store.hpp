@@ -45,7 +45,8 @@ class CardStore {
     // Writes one whole record and syncs it before returning.
     void WriteRecord(Slot slot, int n, const CardRecord& record);
     void WriteTitles(Slot slot, int n, const FieldTitles& titles);
-    // Raw record bytes, for copying whole files of records.
+    // Raw record bytes, for copying whole files of records. WriteRaw syncs
+    // before returning, like WriteRecord: write a whole file in one call.
     void ReadRaw(Slot slot, long offset, void* buf, std::size_t n);
     void WriteRaw(Slot slot, long offset, const void* buf, std::size_t n);
 

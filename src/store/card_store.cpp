@@ -1,0 +1,355 @@
+#include "store/card_store.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "base/run_error.hpp"
+
+namespace tabulon {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr const char* kTempSuffix = ".new";
+
+[[noreturn]] void RaiseFileError(int err) {
+    Raise(CodeForFileErrno(err));
+}
+
+// Fills buf from offset on; whatever lies past the end of the file reads as 0.
+void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset) {
+    auto* p = static_cast<std::uint8_t*>(buf);
+    while (n > 0) {
+        const ssize_t got = fs.PRead(fd, p, n, offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            RaiseFileError(errno);
+        }
+        if (got == 0) {
+            std::fill(p, p + n, std::uint8_t{0});
+            return;
+        }
+        p += got;
+        n -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+}
+
+void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset) {
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    while (n > 0) {
+        const ssize_t put = fs.PWrite(fd, p, n, offset);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            RaiseFileError(errno);
+        }
+        // A write that takes nothing means there is no room left.
+        if (put == 0) Raise(code::kDiskFull);
+        p += put;
+        n -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+}
+
+// The counter line: a blank or "-", the digits, a blank, CR LF.
+std::string CounterLine(std::int16_t value) {
+    const int magnitude = value < 0 ? -static_cast<int>(value) : value;
+    return std::string(1, value < 0 ? '-' : ' ') + std::to_string(magnitude) + " \r\n";
+}
+
+// Reads the counter file a block at a time, from its start.
+class ByteReader {
+  public:
+    ByteReader(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
+
+    int Next() {  // -1 at end of file
+        if (pos_ == len_) {
+            ssize_t got;
+            do {
+                got = fs_.PRead(fd_, buf_, sizeof buf_, offset_);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) RaiseFileError(errno);
+            if (got == 0) return -1;
+            offset_ += got;
+            len_ = static_cast<std::size_t>(got);
+            pos_ = 0;
+        }
+        return buf_[pos_++];
+    }
+
+  private:
+    FileSystem& fs_;
+    int fd_;
+    off_t offset_ = 0;
+    std::uint8_t buf_[512];
+    std::size_t len_ = 0;
+    std::size_t pos_ = 0;
+};
+
+bool IsBlankOrLineEnd(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool EndsItem(int c) {
+    return c < 0 || c == ',' || IsBlankOrLineEnd(c);
+}
+
+std::int16_t ParseCounter(ByteReader& in) {
+    int c = in.Next();
+    while (IsBlankOrLineEnd(c)) c = in.Next();
+    if (c < 0) Raise(code::kInputPastEnd);
+
+    bool negative = false;
+    if (c == '-' || c == '+') {
+        negative = c == '-';
+        c = in.Next();
+    }
+    long value = 0;
+    int digits = 0;
+    for (; c >= '0' && c <= '9'; c = in.Next(), ++digits) {
+        if (value <= 32768) value = value * 10 + (c - '0');  // enough to tell overflow
+    }
+    if (digits == 0 || !EndsItem(c)) Raise(code::kTypeMismatch);
+    if (negative) value = -value;
+    if (value < INT16_MIN || value > INT16_MAX) Raise(code::kOverflow);
+    return static_cast<std::int16_t>(value);
+}
+
+void CheckName(const char* name) {
+    if (name == nullptr || *name == '\0') Raise(code::kBadFileName);
+}
+
+}  // namespace
+
+CardStore::CardStore(int dirfd, FileSystem& fs) : dirfd_(dirfd), fs_(fs) {}
+
+CardStore::~CardStore() {
+    // Nothing can be reported from here; the operations have synced what they wrote.
+    for (OpenFile& f : slots_) {
+        if (f.fd >= 0) fs_.Close(f.fd);
+        f = OpenFile{};
+    }
+}
+
+CardStore::OpenFile& CardStore::Require(Slot slot) {
+    const int i = static_cast<int>(slot) - 1;
+    if (i < 0 || i >= static_cast<int>(slots_.size()) || slots_[i].name.empty())
+        Raise(code::kBadFileName);
+    return slots_[i];
+}
+
+CardStore::OpenFile& CardStore::Prepare(Slot slot) {
+    const int i = static_cast<int>(slot) - 1;
+    if (i < 0 || i >= static_cast<int>(slots_.size())) Raise(code::kBadFileName);
+    if (!slots_[i].name.empty()) Raise(code::kFileAlreadyOpen);
+    return slots_[i];
+}
+
+bool CardStore::IsOpen(Slot slot) const {
+    const int i = static_cast<int>(slot) - 1;
+    return i >= 0 && i < static_cast<int>(slots_.size()) && !slots_[i].name.empty();
+}
+
+void CardStore::Close(Slot slot) {
+    if (!IsOpen(slot)) return;
+    OpenFile& f = slots_[static_cast<int>(slot) - 1];
+    const int fd = f.fd;
+    f = OpenFile{};
+    // The descriptor is gone even when close reports an error, and EINTR
+    // loses nothing on Linux; any other error may mean lost data.
+    if (fd >= 0 && fs_.Close(fd) != 0 && errno != EINTR) RaiseFileError(errno);
+}
+
+void CardStore::CloseAll() {
+    int firstError = 0;
+    for (Slot slot : {Slot::Records, Slot::Counter, Slot::Titles}) {
+        try {
+            Close(slot);
+        } catch (const RunError& e) {
+            if (firstError == 0) firstError = e.code();
+        }
+    }
+    if (firstError != 0) Raise(firstError);
+}
+
+void CardStore::OpenRecords(Slot slot, const char* name, int recordLength) {
+    OpenFile& f = Prepare(slot);
+    CheckName(name);
+    if (recordLength < 1) Raise(code::kIllegalFunctionCall);
+    bool created = false;
+    int fd = fs_.OpenAt(dirfd_, name, O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0 && errno == ENOENT) {
+        fd = fs_.OpenAt(dirfd_, name, O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+        created = fd >= 0;
+    }
+    if (fd < 0) RaiseFileError(errno);
+    f = OpenFile{fd, recordLength, name, false, false};
+    // A new file's name must outlive a crash as surely as the records synced into it.
+    if (created) SyncDirectory();
+}
+
+void CardStore::OpenTextForReading(Slot slot, const char* name) {
+    OpenFile& f = Prepare(slot);
+    CheckName(name);
+    const int fd = fs_.OpenAt(dirfd_, name, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) RaiseFileError(errno);
+    f = OpenFile{fd, 0, name, true, false};
+}
+
+void CardStore::OpenTextForWriting(Slot slot, const char* name) {
+    OpenFile& f = Prepare(slot);
+    CheckName(name);
+    // Nothing is touched yet: WriteCounter replaces the file in one step.
+    f = OpenFile{-1, 0, name, true, true};
+}
+
+namespace {
+
+// Where record n of a record slot starts; `size` is the record being moved.
+off_t RecordOffset(bool text, int recordLength, int n, std::size_t size) {
+    if (text) Raise(code::kBadFileMode);
+    if (static_cast<std::size_t>(recordLength) != size || n < 1) Raise(code::kIllegalFunctionCall);
+    if (n > kMaxRecordNumber) Raise(code::kOverflow);
+    return static_cast<off_t>(n - 1) * recordLength;
+}
+
+}  // namespace
+
+CardRecord CardStore::ReadRecord(Slot slot, int n) {
+    OpenFile& f = Require(slot);
+    CardRecord record;
+    const off_t at = RecordOffset(f.text, f.recordLength, n, record.bytes.size());
+    ReadAll(fs_, f.fd, record.bytes.data(), record.bytes.size(), at);
+    return record;
+}
+
+FieldTitles CardStore::ReadTitles(Slot slot, int n) {
+    OpenFile& f = Require(slot);
+    FieldTitles titles;
+    const off_t at = RecordOffset(f.text, f.recordLength, n, titles.bytes.size());
+    ReadAll(fs_, f.fd, titles.bytes.data(), titles.bytes.size(), at);
+    return titles;
+}
+
+void CardStore::WriteRecord(Slot slot, int n, const CardRecord& record) {
+    const OpenFile& f = Require(slot);
+    const off_t at = RecordOffset(f.text, f.recordLength, n, record.bytes.size());
+    WriteRaw(slot, at, record.bytes.data(), record.bytes.size());
+}
+
+void CardStore::WriteTitles(Slot slot, int n, const FieldTitles& titles) {
+    const OpenFile& f = Require(slot);
+    const off_t at = RecordOffset(f.text, f.recordLength, n, titles.bytes.size());
+    WriteRaw(slot, at, titles.bytes.data(), titles.bytes.size());
+}
+
+void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
+    OpenFile& f = Require(slot);
+    if (f.text) Raise(code::kBadFileMode);
+    if (offset < 0) Raise(code::kIllegalFunctionCall);
+    ReadAll(fs_, f.fd, buf, n, offset);
+}
+
+void CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
+    OpenFile& f = Require(slot);
+    if (f.text) Raise(code::kBadFileMode);
+    if (offset < 0) Raise(code::kIllegalFunctionCall);
+    WriteAll(fs_, f.fd, buf, n, offset);
+    if (fs_.FDataSync(f.fd) != 0) RaiseFileError(errno);
+}
+
+std::int64_t CardStore::Length(Slot slot) {
+    OpenFile& f = Require(slot);
+    if (f.fd < 0) Raise(code::kBadFileMode);
+    const off_t size = fs_.Size(f.fd);
+    if (size < 0) RaiseFileError(errno);
+    return size;
+}
+
+std::int16_t CardStore::ReadCounter(Slot slot) {
+    OpenFile& f = Require(slot);
+    if (!f.text || f.forWriting) Raise(code::kBadFileMode);
+    ByteReader in(fs_, f.fd);
+    return ParseCounter(in);
+}
+
+void CardStore::WriteCounter(Slot slot, std::int16_t value) {
+    OpenFile& f = Require(slot);
+    if (!f.text || !f.forWriting) Raise(code::kBadFileMode);
+
+    // The new line goes to a file beside the counter, synced, and is then
+    // renamed over it: the counter file is always wholly old or wholly new.
+    const std::string temp = f.name + kTempSuffix;
+    const std::string line = CounterLine(value);
+    const int fd =
+        fs_.OpenAt(dirfd_, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) RaiseFileError(errno);
+
+    int failure = 0;
+    try {
+        WriteAll(fs_, fd, line.data(), line.size(), 0);
+        if (fs_.FSync(fd) != 0) RaiseFileError(errno);
+    } catch (const RunError& e) {
+        failure = e.code();
+    }
+    if (fs_.Close(fd) != 0 && errno != EINTR && failure == 0) failure = CodeForFileErrno(errno);
+    if (failure == 0 && fs_.RenameAt(dirfd_, temp.c_str(), f.name.c_str()) != 0)
+        failure = CodeForFileErrno(errno);
+    if (failure != 0) {
+        fs_.UnlinkAt(dirfd_, temp.c_str());  // the failure above is the one to report
+        Raise(failure);
+    }
+    SyncDirectory();
+}
+
+bool CardStore::Exists(const char* name) {
+    CheckName(name);
+    const int fd = fs_.OpenAt(dirfd_, name, O_PATH | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        RaiseFileError(errno);
+    }
+    if (fs_.Close(fd) != 0 && errno != EINTR) RaiseFileError(errno);
+    return true;
+}
+
+void CardStore::Delete(const char* name) {
+    CheckName(name);
+    if (fs_.UnlinkAt(dirfd_, name) != 0) RaiseFileError(errno);
+}
+
+void CardStore::Rename(const char* from, const char* to) {
+    CheckName(from);
+    CheckName(to);
+    if (fs_.RenameAt(dirfd_, from, to) != 0) RaiseFileError(errno);
+    SyncDirectory();
+}
+
+void CardStore::SyncDirectory() {
+    // Opened afresh so that any directory descriptor (or AT_FDCWD) will do.
+    const int fd = fs_.OpenAt(dirfd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) RaiseFileError(errno);
+    const int synced = fs_.FSync(fd);
+    const int syncErr = errno;
+    const int closed = fs_.Close(fd);
+    const int closeErr = errno;
+    // EINVAL: a file system that cannot sync directories; there is nothing more to do.
+    if (synced != 0 && syncErr != EINVAL) RaiseFileError(syncErr);
+    if (closed != 0 && closeErr != EINTR) RaiseFileError(closeErr);
+}
+
+int CountRoundedDown(std::int64_t length) {
+    if (length <= 0) return 0;
+    return static_cast<int>(std::min<std::int64_t>(length / kRecordSize, INT_MAX));
+}
+
+int CountRoundedToNearest(std::int64_t length) {
+    if (length <= 0) return 0;
+    // 283 is odd, so no length lies exactly half way.
+    return static_cast<int>(
+        std::min<std::int64_t>((length + kRecordSize / 2) / kRecordSize, INT_MAX));
+}
+
+}  // namespace tabulon

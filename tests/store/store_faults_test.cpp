@@ -1,0 +1,180 @@
+// Failing file system calls: every failure is a RunError with its code, and
+// the card files are left wholly old or wholly new.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "raise_code.hpp"
+#include "store/card_store.hpp"
+#include "support/faulty_file_system.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tabulon {
+namespace {
+
+using test::FsCall;
+using test::RaisedCode;
+
+const std::string kTempCounter = std::string(kCounterFile) + ".new";
+const std::string kOldCounter = " 12 \r\n";
+
+class StoreFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.Write(kCounterFile, kOldCounter);
+        dir.Write(kRecordFile, std::string(2 * kRecordSize, 'o'));
+    }
+
+    int WriteCounter(std::int16_t value) {
+        return RaisedCode([&] {
+            store.Close(Slot::Counter);
+            store.OpenTextForWriting(Slot::Counter, kCounterFile);
+            store.WriteCounter(Slot::Counter, value);
+        });
+    }
+
+    test::TempDir dir;
+    test::FaultyFileSystem fs;
+    CardStore store{dir.fd(), fs};
+};
+
+TEST_F(StoreFaultsTest, FailedCounterWriteKeepsTheOldCounter) {
+    struct Case {
+        const char* what;
+        FsCall kind;
+        int err;
+        int code;
+    };
+    const Case cases[] = {
+        {"create the temporary file", FsCall::Open, EACCES, code::kPermissionDenied},
+        {"write", FsCall::Write, ENOSPC, code::kDiskFull},
+        {"write", FsCall::Write, EIO, code::kPathAccess},
+        {"fsync", FsCall::Sync, EIO, code::kPathAccess},
+        {"close", FsCall::Close, EIO, code::kPathAccess},
+        {"rename", FsCall::Rename, EROFS, code::kPermissionDenied},
+    };
+    for (const Case& c : cases) {
+        fs.FailNth(c.kind, 1, c.err);
+        EXPECT_EQ(WriteCounter(99), c.code) << c.what;
+        fs.ClearFaults();
+        EXPECT_EQ(dir.Read(kCounterFile), kOldCounter) << c.what;
+        EXPECT_FALSE(dir.Exists(kTempCounter)) << c.what;
+    }
+}
+
+TEST_F(StoreFaultsTest, WriteThatTakesNoByteIsADiskFull) {
+    fs.ShortWrite(1, 0);
+    EXPECT_EQ(WriteCounter(99), code::kDiskFull);
+    EXPECT_EQ(dir.Read(kCounterFile), kOldCounter);
+    EXPECT_FALSE(dir.Exists(kTempCounter));
+}
+
+TEST_F(StoreFaultsTest, ShortWritesAreCompleted) {
+    fs.ShortWrite(1, 2);
+    EXPECT_EQ(WriteCounter(345), 0);
+    EXPECT_EQ(dir.Read(kCounterFile), " 345 \r\n");
+    EXPECT_GE(fs.calls(FsCall::Write), 2);
+}
+
+// Whatever single call fails, the counter is the old one or the new one, and
+// no temporary file is left. A failure after the rename is still reported.
+TEST_F(StoreFaultsTest, CounterIsWhollyOldOrNewWhicheverCallFails) {
+    const int before = fs.calls(FsCall::Any);
+    ASSERT_EQ(WriteCounter(12), 0);
+    const int steps = fs.calls(FsCall::Any) - before;
+    ASSERT_GE(steps, 6);  // open, write, fsync, close, rename, directory sync
+
+    for (int n = 1; n <= steps; ++n) {
+        dir.Write(kCounterFile, " 5 \r\n");
+        fs.FailNth(FsCall::Any, n, EIO);
+        const int raised = WriteCounter(6);
+        const int fired = fs.faultsFired();
+        fs.ClearFaults();
+        const std::string now = dir.Read(kCounterFile);
+        EXPECT_TRUE(now == " 5 \r\n" || now == " 6 \r\n") << "call " << n << ": " << now;
+        EXPECT_NE(raised, 0) << "call " << n << " failed unreported";
+        EXPECT_FALSE(dir.Exists(kTempCounter)) << "call " << n;
+        EXPECT_EQ(fired, n) << "call " << n;
+    }
+}
+
+TEST_F(StoreFaultsTest, FailedRecordWriteRaisesItsCode) {
+    struct Case {
+        FsCall kind;
+        int err;
+        int code;
+    };
+    const Case cases[] = {
+        {FsCall::Write, ENOSPC, code::kDiskFull},        {FsCall::Write, EDQUOT, code::kDiskFull},
+        {FsCall::Write, EFBIG, code::kDiskFull},         {FsCall::Write, EIO, code::kPathAccess},
+        {FsCall::Write, EPERM, code::kPermissionDenied}, {FsCall::DataSync, EIO, code::kPathAccess},
+        {FsCall::DataSync, ENOSPC, code::kDiskFull},
+    };
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    CardRecord card;
+    card.SetField(1, "new");
+    for (const Case& c : cases) {
+        fs.FailNth(c.kind, 1, c.err);
+        EXPECT_EQ(RaisedCode([&] { store.WriteRecord(Slot::Records, 3, card); }), c.code);
+        fs.ClearFaults();
+    }
+    fs.ShortWrite(1, 0);
+    EXPECT_EQ(RaisedCode([&] { store.WriteRecord(Slot::Records, 3, card); }), code::kDiskFull);
+    fs.ShortWrite(1, 100);  // a short write is carried on from where it stopped
+    store.WriteRecord(Slot::Records, 3, card);
+    EXPECT_EQ(dir.Read(kRecordFile).substr(2 * kRecordSize),
+              std::string(card.bytes.begin(), card.bytes.end()));
+}
+
+TEST_F(StoreFaultsTest, ShortReadsAreCompletedAndFailedReadsRaise) {
+    dir.Write(kRecordFile, std::string(kRecordSize, 'a') + std::string(kRecordSize, 'b'));
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    fs.ShortRead(1, 7);
+    const CardRecord two = store.ReadRecord(Slot::Records, 2);
+    EXPECT_EQ(two.Field(13), std::string(50, 'b'));
+    EXPECT_EQ(two.Field(1), std::string(25, 'b'));
+
+    fs.FailNth(FsCall::Read, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.ReadRecord(Slot::Records, 1); }), code::kPathAccess);
+    fs.FailNth(FsCall::Size, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.Length(Slot::Records); }), code::kPathAccess);
+
+    dir.Write(kCounterFile, "  1234 \r\n");
+    store.OpenTextForReading(Slot::Counter, kCounterFile);
+    fs.ShortRead(1, 3);
+    EXPECT_EQ(store.ReadCounter(Slot::Counter), 1234);
+}
+
+TEST_F(StoreFaultsTest, FailedOpensRaiseTheirCodes) {
+    fs.FailNth(FsCall::Open, 1, EACCES);
+    EXPECT_EQ(RaisedCode([&] { store.OpenRecords(Slot::Records, kRecordFile, kRecordSize); }),
+              code::kPermissionDenied);
+    EXPECT_FALSE(store.IsOpen(Slot::Records));
+    fs.FailNth(FsCall::Open, 2, ENOSPC);  // the missing title file cannot be created
+    EXPECT_EQ(RaisedCode([&] { store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize); }),
+              code::kDiskFull);
+    EXPECT_FALSE(dir.Exists(kTitleFile));
+}
+
+TEST_F(StoreFaultsTest, FailedCloseIsReportedAndTheSlotIsClosed) {
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    fs.FailNth(FsCall::Close, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.CloseAll(); }), code::kPathAccess);
+    EXPECT_FALSE(store.IsOpen(Slot::Records));
+    EXPECT_FALSE(store.IsOpen(Slot::Titles));  // the others are closed all the same
+}
+
+TEST_F(StoreFaultsTest, RenameOrItsDirectorySyncFailingIsReported) {
+    dir.Write(kWorkFile, "sorted");
+    fs.FailNth(FsCall::Rename, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.Rename(kWorkFile, kRecordFile); }), code::kPathAccess);
+    EXPECT_TRUE(dir.Exists(kWorkFile));
+    fs.FailNth(FsCall::Sync, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.Rename(kWorkFile, kRecordFile); }), code::kPathAccess);
+    EXPECT_EQ(dir.Read(kRecordFile), "sorted");
+}
+
+}  // namespace
+}  // namespace tabulon
