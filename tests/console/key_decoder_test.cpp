@@ -1,0 +1,182 @@
+#include "console/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tabulon {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+const Clock::time_point t0{};
+
+// Every keystroke the bytes give once the terminal has gone quiet, as one script.
+std::string Decode(KeyDecoder& d, std::string_view bytes) {
+    d.Feed(bytes, t0);
+    std::string out;
+    while (auto k = d.Next(t0 + 1s)) out += KeyName(*k);
+    return out;
+}
+
+std::string Decode(std::string_view bytes) {
+    KeyDecoder d;
+    return Decode(d, bytes);
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::string keys;
+};
+
+TEST(KeyDecoder, TerminalSequences) {
+    const Case cases[] = {
+        // xterm and VTE, normal and keypad modes
+        {"arrows", "\e[A\e[B\e[C\e[D", "<up><down><right><left>"},
+        {"keypad-mode arrows", "\eOA\eOB\eOC\eOD", "<up><down><right><left>"},
+        {"home/end", "\e[H\e[F\eOH\eOF", "<home><end><home><end>"},
+        {"editing keys", "\e[5~\e[6~\e[2~\e[3~", "<pgup><pgdn><ins><del>"},
+        {"F1..F4", "\eOP\eOQ\eOR\eOS", "<f1><f2><f3><f4>"},
+        {"F5..F12", "\e[15~\e[17~\e[18~\e[19~\e[20~\e[21~\e[23~\e[24~",
+         "<f5><f6><f7><f8><f9><f10><f11><f12>"},
+        {"ctrl+F1..F4", "\e[1;5P\e[1;5Q\e[1;5R\e[1;5S", "<c-f1><c-f2><c-f3><c-f4>"},
+        {"ctrl+F5/F6/F10", "\e[15;5~\e[17;5~\e[21;5~", "<c-f5><c-f6><c-f10>"},
+        {"ctrl+home/end", "\e[1;5H\e[1;5F", "<c-home><c-end>"},
+        {"ctrl+left/right", "\e[1;5D\e[1;5C", "<c-left><c-right>"},
+        {"shift+F1, alt+F1", "\e[1;2P\e[1;3P", "<x-84><x-104>"},
+        {"ctrl+up, alt+down", "\e[1;5A\e[1;3B", "<x-141><x-160>"},
+        {"shift+arrow is the arrow", "\e[1;2A", "<up>"},
+        {"shift+tab", "\e[Z", "<x-15>"},
+        {"keypad enter and digits", "\eOM\eOp\eOy", "<enter>09"},
+        // tmux
+        {"tmux home/end", "\e[1~\e[4~", "<home><end>"},
+        // the Linux console
+        {"console F1..F5", "\e[[A\e[[B\e[[C\e[[D\e[[E", "<f1><f2><f3><f4><f5>"},
+        // rxvt
+        {"rxvt home/end", "\e[7~\e[8~", "<home><end>"},
+        {"rxvt ctrl+home/end", "\e[7^\e[8^", "<c-home><c-end>"},
+        {"rxvt ctrl+left/right", "\eOd\eOc", "<c-left><c-right>"},
+        {"rxvt ctrl+F1/F3/F10", "\e[11^\e[13^\e[21^", "<c-f1><c-f3><c-f10>"},
+        {"rxvt shift+F11", "\e[23$", "<x-135>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, SingleBytes) {
+    const Case cases[] = {
+        {"enter as CR and LF", "\r\n", "<enter><enter>"},
+        {"backspace as DEL and BS", "\x7f\x08", "<bs><bs>"},
+        {"tab", "\t", "<tab>"},
+        {"ctrl+letters", "\x01\x1a", "<c-a><c-z>"},
+        {"printable", "Hh ~", "Hh ~"},
+        {"ctrl+@", std::string(1, '\0'), "<x-3>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, AltKeys) {
+    const Case cases[] = {
+        {"alt+letter", "\er\eo", "<a-r><a-o>"},
+        {"alt+shift+letter", "\eR", "<a-r>"},
+        {"alt+digit", "\e1\e0", "<x-120><x-129>"},
+        {"alt+punctuation is the character", "\e,", ","},
+        {"esc esc is two escapes", "\e\e", "<esc><esc>"},
+        {"alt+[ and alt+O when nothing follows", "\e[", "["},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, Utf8BecomesCodePage437) {
+    const Case cases[] = {
+        {"e acute", "\xc3\xa9", "<#130>"},
+        {"box and shade", "\xe2\x95\x94\xe2\x96\x92", "<#201><#177>"},
+        {"no-break space", "\xc2\xa0", "<#255>"},
+        {"euro sign is ignored",
+         "a\xe2\x82\xac"
+         "b",
+         "ab"},
+        {"o double acute is ignored", "\xc5\x91", ""},
+        {"stray continuation byte", "\x80x", "x"},
+        {"cut-off character", "\xc3x", "x"},
+        {"overlong form", "\xc0\xaf", ""},
+        {"alt+national character", "\e\xc3\xa9", "<#130>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+    const Case cases[] = {
+        {"unknown CSI", "\e[99~x", "x"},
+        {"private report", "\e[?1;2cx", "x"},
+        {"bracketed paste marks", "\e[200~hi\e[201~", "hi"},
+        {"unknown SS3", "\eOzx", "x"},
+        {"unknown console key", "\e[[Zx", "x"},
+        {"intermediate bytes", "\e[1 qx", "x"},
+        {"broken by a control byte", "\e[1\rx", "<enter>x"},
+        {"cut off and then quiet", "\e[1;5", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+    KeyDecoder d;
+    d.Feed("\e", t0);
+    EXPECT_FALSE(d.Next(t0 + 24ms));
+    ASSERT_TRUE(d.Deadline());
+    EXPECT_EQ(*d.Deadline(), t0 + 25ms);
+    auto key = d.Next(t0 + 25ms);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(KeyName(*key), "<esc>");
+    EXPECT_FALSE(d.Deadline());
+}
+
+TEST(KeyDecoder, EscDelayIsConfigurable) {
+    KeyDecoder d(100ms);
+    d.Feed("\e", t0);
+    EXPECT_FALSE(d.Next(t0 + 99ms));
+    EXPECT_TRUE(d.Next(t0 + 100ms));
+}
+
+TEST(KeyDecoder, KeyAfterEscWithinTheDelayIsAlt) {
+    KeyDecoder d;
+    d.Feed("\e", t0);
+    EXPECT_FALSE(d.Next(t0 + 10ms));
+    d.Feed("r", t0 + 20ms);
+    auto key = d.Next(t0 + 20ms);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(KeyName(*key), "<a-r>");
+}
+
+TEST(KeyDecoder, SequencesSplitByteByByte) {
+    const std::string streams[] = {"\e[1;5H", "\e[[C", "\eOP", "\e[21;5~", "\xe2\x95\x94"};
+    const char* expected[] = {"<c-home>", "<f3>", "<f1>", "<c-f10>", "<#201>"};
+    for (std::size_t s = 0; s < std::size(streams); ++s) {
+        KeyDecoder d;
+        std::string out;
+        auto t = t0;
+        for (char b : streams[s]) {
+            d.Feed(std::string_view(&b, 1), t);
+            while (auto k = d.Next(t + 5ms)) out += KeyName(*k);
+            t += 10ms;  // slower than one write, faster than the escape delay
+        }
+        while (auto k = d.Next(t + 1s)) out += KeyName(*k);
+        EXPECT_EQ(out, expected[s]) << s;
+    }
+}
+
+TEST(KeyDecoder, LearnedSequencesComeFirst) {
+    KeyDecoder d;
+    d.AddSequence("\e[1;5H", Keystroke::Extended(scan::kHome));  // a terminal's own meaning
+    d.AddSequence("\eXy", Keystroke::Extended(scan::kF12));
+    d.AddSequence("\x7f", Keystroke::Extended(scan::kDel));  // single bytes are not taught
+    EXPECT_EQ(Decode(d, "\e[1;5H\eXy\x7f"), "<home><f12><bs>");
+    // A prefix of a learned sequence waits for the rest, then gives up.
+    d.Feed("\eX", t0);
+    EXPECT_FALSE(d.Next(t0 + 1ms));
+    EXPECT_EQ(KeyName(*d.Next(t0 + 1s)), "<a-x>");
+}
+
+}  // namespace
+}  // namespace tabulon
