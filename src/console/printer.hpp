@@ -29,6 +29,8 @@ class PrinterChannel {
     void EndJob();
 
     int column() const { return column_; }
+    // How long a printer may take no byte before the output fails (10 s).
+    void SetTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
 
   private:
     void Send(std::string_view bytes);
@@ -39,6 +41,7 @@ class PrinterChannel {
     bool fixed_ = false;
     std::unique_ptr<Stream> stream_;
     int column_ = 1;
+    int timeLimitMs_ = 10000;
 };
 
 }  // namespace tabulon
