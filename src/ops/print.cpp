@@ -84,7 +84,18 @@ void PrintRecords(Session& s) {
     DrawPrintingBox(c);
     c.Present();
 
-    const bool stopped = PrintAll(s);
+    bool stopped = false;
+    try {
+        stopped = PrintAll(s);
+    } catch (...) {
+        // What was sent stays printed: a print command still gets its job.
+        // The failure that stopped the printing is the one to report.
+        try {
+            s.printer.EndJob();
+        } catch (...) {
+        }
+        throw;
+    }
     if (stopped) {
         c.SetColours(kScreenFg, kScreenBg);
         c.ClearTextArea();
