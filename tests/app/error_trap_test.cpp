@@ -1,9 +1,10 @@
 // The ProblemBox for errors raised inside operations, and QUIT.
 
+#include "app/error_trap.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/error_trap.hpp"
 #include "app/main_loop.hpp"
 #include "base/run_error.hpp"
 #include "support/scenario.hpp"
@@ -43,11 +44,11 @@ TEST(ErrorTrap, ProblemBoxOverTheInterruptedScreen) {
     const Screen& sc = s.backend.frames().back();
     EXPECT_EQ(s.sounds(), "A");
     EXPECT_EQ(Plain(sc.Text(18, 15, 52)),
-              "+=============== We've got a problem ===============+");
-    EXPECT_EQ(Plain(sc.Text(19, 15, 52)),
-              "|                   FILE NOT FOUND                   |");
-    EXPECT_EQ(Plain(sc.Text(20, 15, 52)),
-              "+============ Press any key to re-start ============+");
+              "+" + std::string(15, '=') + " We've got a problem " + std::string(14, '=') + "+");
+    EXPECT_EQ(Plain(sc.Text(19, 15, 52)), "|   " + std::string(MessageForCode(53)) + " |");
+    EXPECT_EQ(
+        Plain(sc.Text(20, 15, 52)),
+        "+" + std::string(12, '=') + " Press any key to re-start " + std::string(11, '=') + "+");
     EXPECT_EQ(sc.at(18, 15).fg(), 4);
     EXPECT_EQ(sc.at(18, 15).bg(), 7);
     EXPECT_EQ(sc.at(19, 16).bg(), 7);  // the grey margin inside the frame

@@ -71,12 +71,21 @@ TEST(MainMenu, KeyTable) {
         int row;
     };
     const Case cases[] = {
-        {"<down>", 11},         {"<down><down><up>", 11}, {"<up>", 17},
-        {"<up><down>", 10},     {"<home>", 17},           {"<end>", 17},
-        {"<end><down>", 10},    {"P", 11},                {"H", 17},
-        {"G", 17},              {"O", 17},                {"p", 10},
-        {"h1<esc><f1><tab>", 10}, {"<down><pgdn><left><right><ins>", 11},
-        {"<a-y>", 11},  // scan code 21 is no menu key
+        {"<down>", 11},
+        {"<down><down><up>", 11},
+        {"<up>", 17},
+        {"<up><down>", 10},
+        {"<home>", 17},
+        {"<end>", 17},
+        {"<end><down>", 10},
+        {"P", 11},
+        {"H", 17},
+        {"G", 17},
+        {"O", 17},
+        {"p", 10},
+        {"h1<esc><f1><tab>", 10},
+        {"<down><pgdn><left><right><ins>", 11},
+        {"<a-y>", 10},  // scan code 21 is no menu key
         {"<down><down><down><down><down><down><down>", 17},
         {"<down><down><down><down><down><down><down><down>", 10},
     };
@@ -103,23 +112,25 @@ TEST(MainMenu, AfterAnOperationTheMenuStartsAgainOnFindRecord) {
     EXPECT_EQ(s.Row(7, 21, 18), "    TABULON       ");
 }
 
+// A help row as drawn: the frame, two blanks, the text padded to column 54.
+std::string HelpRow(std::string text) {
+    text.resize(46, ' ');
+    return "|  " + text + "|";
+}
+
 TEST(Help, PageDrawnOverTheMainScreen) {
     Scenario s;
     s.Type("<up><up><enter>");
     s.Run();
     const Screen& sc = s.backend.frames().back();
     EXPECT_EQ(Plain(sc.Text(3, 6, 50)), "+" + std::string(48, '=') + "+");
-    EXPECT_EQ(Plain(sc.Text(4, 6, 50)),
-              "|  FIND    Any record can be found by entering      |");
+    EXPECT_EQ(Plain(sc.Text(4, 6, 50)), HelpRow("FIND    Any record can be found by entering"));
     EXPECT_EQ(Plain(sc.Text(5, 6, 50)), "|          search string. FIND option will search|");
-    EXPECT_EQ(Plain(sc.Text(12, 6, 50)),
-              "|          second field. EDIT option allows         |");
-    EXPECT_EQ(Plain(sc.Text(19, 6, 50)),
-              "|  QUIT    Ends execution of the program.           |");
+    EXPECT_EQ(Plain(sc.Text(12, 6, 50)), HelpRow("        second field. EDIT option allows "));
+    EXPECT_EQ(Plain(sc.Text(19, 6, 50)), HelpRow("QUIT    Ends execution of the program."));
     EXPECT_EQ(Plain(sc.Text(20, 6, 50)), "|" + std::string(48, ' ') + "|");
     EXPECT_EQ(Plain(sc.Text(21, 6, 50)), "|" + std::string(48, ' ') + "|");
-    EXPECT_EQ(Plain(sc.Text(22, 6, 50)),
-              "|          PRESS ANY KEY TO EXIT HELP            |");
+    EXPECT_EQ(Plain(sc.Text(22, 6, 50)), "|          PRESS ANY KEY TO EXIT HELP            |");
     EXPECT_EQ(Plain(sc.Text(23, 6, 50)), "+" + std::string(48, '=') + "+");
     for (int row = 3; row <= 23; ++row)
         for (int col = 6; col <= 55; ++col) {

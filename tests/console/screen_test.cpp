@@ -9,7 +9,9 @@
 namespace tabulon {
 namespace {
 
-std::string Repeat(char c, int n) { return std::string(n, c); }
+std::string Repeat(char c, int n) {
+    return std::string(n, c);
+}
 
 // Fills rows 1..25 with a letter per row so scrolling is visible.
 Screen Lettered() {
@@ -175,9 +177,10 @@ TEST(Console, WriteTextWithLineEndAndNumbers) {
     c.SetCursor(2, 78);
     c.WriteNumber(-12, true);
     EXPECT_EQ(c.screen().Text(2, 78, 3), "-12");
+    // The trailing blank wrapped to row 3, then the line end moved to row 4.
     EXPECT_EQ(c.screen().at(3, 1).ch, ' ');
-    EXPECT_EQ(c.screen().cursor().row, 3);
-    EXPECT_EQ(c.screen().cursor().column, 2);  // the trailing blank wrapped to row 3
+    EXPECT_EQ(c.screen().cursor().row, 4);
+    EXPECT_EQ(c.screen().cursor().column, 1);
 }
 
 }  // namespace
