@@ -71,6 +71,13 @@ class MemoryFileSystem : public FileSystem {
         return 0;
     }
     int UnlinkAt(int, const char* name) override { return files.erase(name) ? 0 : Fail(ENOENT); }
+    int Truncate(int fd, off_t length) override {
+        std::string* f = File(fd);
+        if (f == nullptr) return Fail(EBADF);
+        if (length < 0) return Fail(EINVAL);
+        f->resize(static_cast<std::size_t>(length), '\0');
+        return 0;
+    }
 
     std::size_t openCount() const { return open_.size(); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <vector>
 
 #include "base/run_error.hpp"
 
@@ -37,20 +38,28 @@ void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset) {
     }
 }
 
-void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset) {
+// Writes all n bytes; on failure returns its code, with `done` the bytes
+// that did reach the file.
+int TryWriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
+                std::size_t& done) {
     const auto* p = static_cast<const std::uint8_t*>(buf);
-    while (n > 0) {
-        const ssize_t put = fs.PWrite(fd, p, n, offset);
+    done = 0;
+    while (done < n) {
+        const ssize_t put = fs.PWrite(fd, p + done, n - done, offset + static_cast<off_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
-            RaiseFileError(errno);
+            return CodeForFileErrno(errno);
         }
         // A write that takes nothing means there is no room left.
-        if (put == 0) Raise(code::kDiskFull);
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        offset += put;
+        if (put == 0) return code::kDiskFull;
+        done += static_cast<std::size_t>(put);
     }
+    return 0;
+}
+
+void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset) {
+    std::size_t done = 0;
+    if (const int failure = TryWriteAll(fs, fd, buf, n, offset, done); failure != 0) Raise(failure);
 }
 
 // The counter line: a blank or "-", the digits, a blank, CR LF.
@@ -256,7 +265,28 @@ void CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n)
     OpenFile& f = Require(slot);
     if (f.text) Raise(code::kBadFileMode);
     if (offset < 0) Raise(code::kIllegalFunctionCall);
-    WriteAll(fs_, f.fd, buf, n, offset);
+
+    // A full disk may take part of a write and refuse the rest. Half a record
+    // must never stay behind: what lay under the write is kept so that it can
+    // be put back, and the file is cut back to its old end.
+    const off_t oldSize = fs_.Size(f.fd);
+    if (oldSize < 0) RaiseFileError(errno);
+    const off_t end = static_cast<off_t>(offset) + static_cast<off_t>(n);
+    const std::size_t overlap =
+        oldSize > offset ? static_cast<std::size_t>(std::min(oldSize, end) - offset) : 0;
+    std::vector<std::uint8_t> under(overlap);
+    if (overlap > 0) ReadAll(fs_, f.fd, under.data(), overlap, offset);
+
+    std::size_t done = 0;
+    if (const int failure = TryWriteAll(fs_, f.fd, buf, n, offset, done); failure != 0) {
+        if (done > 0) {
+            // Best effort: the failure above is the one to report.
+            std::size_t restored = 0;
+            TryWriteAll(fs_, f.fd, under.data(), std::min(overlap, done), offset, restored);
+            if (end > oldSize) fs_.Truncate(f.fd, oldSize);
+        }
+        Raise(failure);
+    }
     if (fs_.FDataSync(f.fd) != 0) RaiseFileError(errno);
 }
 

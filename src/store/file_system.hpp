@@ -21,6 +21,9 @@ class FileSystem {
     virtual off_t Size(int fd) = 0;  // -1 on failure
     virtual int RenameAt(int dirfd, const char* from, const char* to) = 0;
     virtual int UnlinkAt(int dirfd, const char* name) = 0;
+    // ftruncate(2); used only to take back the part of a record a failing
+    // write left past the old end of a file.
+    virtual int Truncate(int fd, off_t length);
 };
 
 // The real calls.

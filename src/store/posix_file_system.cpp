@@ -36,6 +36,10 @@ class PosixCalls final : public FileSystem {
 
 }  // namespace
 
+int FileSystem::Truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
+}
+
 FileSystem& PosixFileSystem() {
     static PosixCalls calls;
     return calls;
