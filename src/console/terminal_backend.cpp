@@ -1,0 +1,663 @@
+#include "console/terminal_backend.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "base/program_exit.hpp"
+#include "console/cp437.hpp"
+#include "console/key_decoder.hpp"
+
+// Real functions instead of curses' function-like macros (erase, clear, move
+// would otherwise break std::string and friends).
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <term.h>
+
+namespace tabulon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// --- Signals ---------------------------------------------------------------
+// Handlers only note what happened and wake the key wait through a pipe, so
+// a signal that arrives just before poll() is never missed.
+
+volatile std::sig_atomic_t g_exitSignal = 0;
+volatile std::sig_atomic_t g_resized = 0;
+int g_wakeRead = -1;
+int g_wakeWrite = -1;
+
+constexpr std::array kExitSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// What a crash writes to put the terminal back, prepared while it is safe to
+// build strings; the handler may only write(2) and tcsetattr(3).
+char g_resetBytes[512];
+std::size_t g_resetLength = 0;
+termios g_savedTermios{};
+volatile std::sig_atomic_t g_terminalTaken = 0;
+struct sigaction g_previousCrash[kCrashSignals.size()];
+
+void Wake() {
+    int saved = errno;
+    if (g_wakeWrite >= 0) {
+        ssize_t ignored = write(g_wakeWrite, "!", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void OnExitSignal(int sig) {
+    if (g_exitSignal == 0) g_exitSignal = sig;
+    Wake();
+}
+
+void OnResize(int) {
+    g_resized = 1;
+    Wake();
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+    if (g_terminalTaken) {
+        std::size_t done = 0;
+        while (done < g_resetLength) {
+            ssize_t n = write(STDOUT_FILENO, g_resetBytes + done, g_resetLength - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
+        g_terminalTaken = 0;
+    }
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
+        if (kCrashSignals[i] == sig) sigaction(sig, &g_previousCrash[i], nullptr);
+    // A fault repeats when the handler returns, now under the previous
+    // handler; a signal sent by someone (abort() included) must be sent again.
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+// --- Terminal facts ----------------------------------------------------------
+
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* Capability(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+    return s;
+}
+
+// A capability without its padding marks ($<5>), for writing outside curses.
+std::string Unpadded(const char* cap) {
+    std::string out;
+    if (cap == nullptr) return out;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close) {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+bool IsLinuxConsole() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strncmp(term, "linux", 5) == 0;
+}
+
+bool IsXterm() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strncmp(term, "xterm", 5) == 0;
+}
+
+// Chooses the character set: UTF-8 when the locale says so, or when no locale
+// is set at all (as in many containers), since nearly every terminal is.
+bool UseUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    auto utf8 = [] {
+        const char* set = nl_langinfo(CODESET);
+        return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+    };
+    if (utf8()) return true;
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    bool unset =
+        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
+    if (unset && (std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8")))
+        return utf8();
+    return false;
+}
+
+std::chrono::milliseconds EscDelay() {
+    if (const char* env = std::getenv("ESCDELAY")) {
+        char* end = nullptr;
+        long ms = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && ms >= 0 && ms <= 10000)
+            return std::chrono::milliseconds(ms);
+    }
+    return KeyDecoder::kDefaultEscDelay;
+}
+
+// The terminal's own key strings, for terminals whose sequences differ from
+// the common ones the decoder knows.
+void LearnTerminalKeys(KeyDecoder& decoder) {
+    struct Named {
+        const char* cap;
+        int scan;
+    };
+    static constexpr Named kKeys[] = {
+        {"kcuu1", scan::kUp},
+        {"kcud1", scan::kDown},
+        {"kcub1", scan::kLeft},
+        {"kcuf1", scan::kRight},
+        {"khome", scan::kHome},
+        {"kend", scan::kEnd},
+        {"kpp", scan::kPgUp},
+        {"knp", scan::kPgDn},
+        {"kich1", scan::kIns},
+        {"kdch1", scan::kDel},
+        {"kf11", scan::kF11},
+        {"kf12", scan::kF12},
+        {"kHOM5", scan::kCtrlHome},
+        {"kEND5", scan::kCtrlEnd},
+        {"kLFT5", scan::kCtrlLeft},
+        {"kRIT5", scan::kCtrlRight},
+        {"kUP5", 141},
+        {"kDN5", 145},
+        {"kPRV5", 132},
+        {"kNXT5", 118},
+        {"kIC5", 146},
+        {"kDC5", 147},
+        {"kcbt", 15},
+    };
+    for (const auto& k : kKeys)
+        if (const char* s = Capability(k.cap)) decoder.AddSequence(s, Keystroke::Extended(k.scan));
+    for (int n = 1; n <= 10; ++n) {
+        std::string name = "kf" + std::to_string(n);
+        if (const char* s = Capability(name.c_str()))
+            decoder.AddSequence(s, Keystroke::Extended(scan::kF1 + n - 1));
+        // kf25..kf34 are Ctrl+F1..F10 only where the terminal encodes them
+        // with xterm's Ctrl modifier; elsewhere those numbers mean other keys.
+        name = "kf" + std::to_string(24 + n);
+        const char* ctrl = Capability(name.c_str());
+        if (ctrl && std::strstr(ctrl, ";5"))
+            decoder.AddSequence(ctrl, Keystroke::Extended(scan::kCtrlF1 + n - 1));
+    }
+}
+
+// PC colour numbers to the terminal's: ANSI has red and blue the other way round.
+constexpr std::array<short, 8> kAnsi{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The 256-colour entries nearest to the PC's text colours, so that brown is
+// brown whatever the terminal's theme makes of its first sixteen.
+constexpr std::array<short, 16> kVgaIn256{16,  19, 34, 37, 124, 127, 130, 248,
+                                          240, 63, 83, 87, 203, 207, 227, 231};
+
+enum class ColourMode { Palette256, Bright16, Bold8, Mono };
+
+// Glyphs of the terminal's line-drawing set, for locales that are not UTF-8.
+const cchar_t* LineDrawing(char32_t g) {
+    switch (g) {
+        case U'░':
+        case U'▒':
+        case U'▓':
+            return WACS_CKBOARD;
+        case U'█':
+            return WACS_BLOCK;
+        case U'│':
+        case U'║':
+            return WACS_VLINE;
+        case U'─':
+        case U'═':
+            return WACS_HLINE;
+        case U'┌':
+        case U'╔':
+            return WACS_ULCORNER;
+        case U'┐':
+        case U'╗':
+            return WACS_URCORNER;
+        case U'└':
+        case U'╚':
+            return WACS_LLCORNER;
+        case U'┘':
+        case U'╝':
+            return WACS_LRCORNER;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// --- State -------------------------------------------------------------------
+
+struct TerminalBackend::State {
+    SCREEN* screen = nullptr;
+    bool utf8 = true;
+    ColourMode colours = ColourMode::Mono;
+    KeyDecoder decoder{EscDelay()};
+    std::optional<Screen> last;  // the picture last presented
+    bool repaintAll = true;      // the terminal does not show `last` (start, resize)
+    bool cursorShown = false;
+    std::optional<bool> blockShape;  // the shape last sent
+    const char* shapeCap = nullptr;  // Ss, when the terminal has it
+    bool linuxConsole = false;
+    bool altKeysMode = false;
+    bool onVirtualConsole = false;
+    Clock::time_point lastBell{};
+    std::string exitMessage;
+    std::array<struct sigaction, kExitSignals.size()> previousExit{};
+    struct sigaction previousResize {};
+    bool restored = false;
+
+    void SetUpColours();
+    void Draw(const Screen& screen);
+    void DrawCell(int row, int column, const Cell& cell);
+    void PlaceCursor(const Cursor& cursor);
+    void WaitUntilLargeEnough();
+    void TakeResize();
+    void CheckExit();
+    bool WaitInput(int timeoutMs);
+    [[noreturn]] void TerminalGone(const char* why);
+    void Bell();
+};
+
+std::string TerminalBackend::Refusal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return "tabulon: standard input and output must be a terminal";
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return "tabulon: TERM is not set";
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != OK)
+        return std::string("tabulon: unknown terminal type \"") + term + "\"";
+    bool addressable = Capability("cup") != nullptr;
+    del_curterm(cur_term);
+    if (!addressable)
+        return std::string("tabulon: the terminal \"") + term + "\" cannot position the cursor";
+    return {};
+}
+
+TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    g_wakeRead = wake[0];
+    g_wakeWrite = wake[1];
+    g_exitSignal = 0;
+    g_resized = 0;
+
+    // Ours before curses starts: curses only installs its own handlers where
+    // none is set, and those would end the program from inside the handler.
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnExitSignal;
+    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
+        sigaction(kExitSignals[i], &sa, &s_->previousExit[i]);
+    sa.sa_handler = OnResize;
+    sigaction(SIGWINCH, &sa, &s_->previousResize);
+
+    s_->utf8 = UseUtf8Locale();
+    tcgetattr(STDIN_FILENO, &g_savedTermios);
+
+    s_->screen = newterm(nullptr, stdout, stdin);
+    if (s_->screen == nullptr) throw std::runtime_error("cannot start the terminal");
+    // Keys are read here, never by curses; and an update is never cut short
+    // because keys are waiting.
+    typeahead(-1);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    // Ctrl+S and Ctrl+Q are keys, not flow control.
+    termios t{};
+    if (tcgetattr(STDIN_FILENO, &t) == 0) {
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        def_prog_mode();
+    }
+    s_->SetUpColours();
+    curs_set(0);
+
+    s_->linuxConsole = IsLinuxConsole();
+    s_->shapeCap = Capability("Ss");
+    LearnTerminalKeys(s_->decoder);
+    char kbType = 0;
+    s_->onVirtualConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &kbType) == 0;
+
+    std::string reset = Unpadded(Capability("sgr0"));
+    if (s_->shapeCap) reset += Unpadded(Capability("Se"));
+    if (s_->linuxConsole) reset += "\x1b[?0c";
+    reset += Unpadded(Capability("cnorm"));
+    if (IsXterm()) {
+        // xterm sends Alt+key as Esc and the key only in this mode.
+        s_->altKeysMode = true;
+        putp("\x1b[?1036h");
+        reset += "\x1b[?1036l";
+    }
+    reset += Unpadded(Capability("rmcup"));
+    g_resetLength = std::min(reset.size(), sizeof g_resetBytes);
+    std::memcpy(g_resetBytes, reset.data(), g_resetLength);
+
+    struct sigaction crash {};
+    sigemptyset(&crash.sa_mask);
+    crash.sa_sigaction = OnCrash;
+    crash.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
+        sigaction(kCrashSignals[i], &crash, &g_previousCrash[i]);
+    g_terminalTaken = 1;
+
+    s_->TakeResize();
+}
+
+TerminalBackend::~TerminalBackend() {
+    Restore();
+}
+
+void TerminalBackend::Restore() {
+    if (s_->restored) return;
+    s_->restored = true;
+    g_terminalTaken = 0;
+    curs_set(1);
+    endwin();
+    std::string modes;
+    if (s_->blockShape) {
+        if (s_->shapeCap) modes += Unpadded(Capability("Se"));
+        if (s_->linuxConsole) modes += "\x1b[?0c";
+    }
+    if (s_->altKeysMode) modes += "\x1b[?1036l";
+    if (!modes.empty()) {
+        ssize_t ignored = write(STDOUT_FILENO, modes.data(), modes.size());
+        (void)ignored;
+    }
+    delscreen(s_->screen);
+    s_->screen = nullptr;
+
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
+        sigaction(kCrashSignals[i], &g_previousCrash[i], nullptr);
+    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
+        sigaction(kExitSignals[i], &s_->previousExit[i], nullptr);
+    sigaction(SIGWINCH, &s_->previousResize, nullptr);
+    close(g_wakeRead);
+    close(g_wakeWrite);
+    g_wakeRead = g_wakeWrite = -1;
+}
+
+const std::string& TerminalBackend::exitMessage() const {
+    return s_->exitMessage;
+}
+
+// --- Picture -----------------------------------------------------------------
+
+void TerminalBackend::State::SetUpColours() {
+    if (!has_colors() || start_color() != OK || COLORS < 8) {
+        colours = ColourMode::Mono;
+        return;
+    }
+    if (COLOR_PAIRS <= 128) {
+        // Room for the eight by eight terminal colours only; bright foregrounds
+        // become bold. Pair 0 is black on black, so every pair is 8 * bg + fg.
+        colours = ColourMode::Bold8;
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+        for (short bg = 0; bg < 8; ++bg)
+            for (short fg = 0; fg < 8; ++fg)
+                if (bg * 8 + fg > 0 && bg * 8 + fg < COLOR_PAIRS)
+                    init_pair(static_cast<short>(bg * 8 + fg), fg, bg);
+        return;
+    }
+    colours = COLORS >= 256  ? ColourMode::Palette256
+              : COLORS >= 16 ? ColourMode::Bright16
+                             : ColourMode::Bold8;
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 16; ++fg) {
+            short f = 0;
+            short b = 0;
+            if (colours == ColourMode::Palette256) {
+                f = kVgaIn256[fg];
+                b = kVgaIn256[bg];
+            } else {
+                f = static_cast<short>(kAnsi[fg & 7] +
+                                       (colours == ColourMode::Bright16 ? fg & 8 : 0));
+                b = kAnsi[bg];
+            }
+            init_pair(static_cast<short>(1 + fg + 16 * bg), f, b);
+        }
+    }
+}
+
+void TerminalBackend::State::DrawCell(int row, int column, const Cell& cell) {
+    attr_t attrs = cell.blink() ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    const int fg = cell.fg();
+    const int bg = cell.bg();
+    switch (colours) {
+        case ColourMode::Palette256:
+        case ColourMode::Bright16:
+            pair = static_cast<short>(1 + fg + 16 * bg);
+            break;
+        case ColourMode::Bold8:
+            if (COLOR_PAIRS > 128) {
+                pair = static_cast<short>(1 + fg + 16 * bg);
+            } else {
+                pair = static_cast<short>(8 * kAnsi[bg] + kAnsi[fg & 7]);
+            }
+            if (fg & 8) attrs |= A_BOLD;
+            break;
+        case ColourMode::Mono:
+            if (fg & 8) attrs |= A_BOLD;
+            if (bg != 0) attrs |= A_REVERSE;
+            break;
+    }
+    char32_t glyph = cp437::ToUnicode(cell.ch);
+    cchar_t cc{};
+    if (!utf8) {
+        if (const cchar_t* line = LineDrawing(glyph)) {
+            wchar_t chars[CCHARW_MAX + 1]{};
+            attr_t lineAttrs = 0;
+            short linePair = 0;
+            getcchar(line, chars, &lineAttrs, &linePair, nullptr);
+            setcchar(&cc, chars, (lineAttrs & A_ALTCHARSET) | attrs, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &cc);
+            return;
+        }
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        if (std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state) ==
+            static_cast<std::size_t>(-1))
+            glyph = U'?';
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    setcchar(&cc, text, attrs, pair, nullptr);
+    // The bottom-right cell of a terminal exactly 80x25 reports an error
+    // because the cursor cannot move past it, but it is drawn.
+    mvwadd_wch(stdscr, row, column, &cc);
+}
+
+void TerminalBackend::State::Draw(const Screen& picture) {
+    const int top = (LINES - kRows) / 2;
+    const int left = (COLS - kColumns) / 2;
+    const bool all = repaintAll || !last.has_value();
+    const Cursor& cursor = picture.cursor();
+    if (!cursor.visible && cursorShown) {
+        curs_set(0);
+        cursorShown = false;
+    }
+    if (all) {
+        wbkgdset(stdscr, ' ');
+        werase(stdscr);
+        clearok(curscr, TRUE);
+    }
+    for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kColumns; ++c)
+            if (all || !(picture.at(r, c) == last->at(r, c)))
+                DrawCell(top + r - 1, left + c - 1, picture.at(r, c));
+
+    // Underline for the thin cursor of overwriting, block for the tall one of inserting.
+    bool block = cursor.stop - cursor.start >= 2;
+    if (blockShape != block) {
+        if (shapeCap) {
+            putp(tparm(shapeCap, block ? 2 : 4));
+        } else if (linuxConsole) {
+            putp(block ? "\x1b[?6c" : "\x1b[?2c");
+        }
+        blockShape = block;
+    }
+    wmove(stdscr, top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
+    wrefresh(stdscr);
+    if (cursor.visible && !cursorShown) {
+        curs_set(1);
+        cursorShown = true;
+    }
+    last = picture;
+    repaintAll = false;
+}
+
+void TerminalBackend::Present(const Screen& screen) {
+    if (g_resized) s_->TakeResize();
+    if (LINES < kRows || COLS < kColumns) s_->WaitUntilLargeEnough();
+    s_->Draw(screen);
+}
+
+void TerminalBackend::State::TakeResize() {
+    g_resized = 0;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+        resize_term(ws.ws_row, ws.ws_col);
+    repaintAll = true;
+}
+
+// Shows what size is needed and waits for it; keys typed meanwhile are kept.
+void TerminalBackend::State::WaitUntilLargeEnough() {
+    while (LINES < kRows || COLS < kColumns) {
+        std::string line = "TABULON needs a terminal of " + std::to_string(kColumns) + "x" +
+                           std::to_string(kRows) + ", this one is " + std::to_string(COLS) + "x" +
+                           std::to_string(LINES);
+        wbkgdset(stdscr, ' ');
+        werase(stdscr);
+        wattrset(stdscr, A_NORMAL);
+        mvwaddnstr(stdscr, 0, 0, line.c_str(), COLS);
+        clearok(curscr, TRUE);
+        if (cursorShown) {
+            curs_set(0);
+            cursorShown = false;
+        }
+        wrefresh(stdscr);
+        repaintAll = true;
+        while (!g_resized) {
+            CheckExit();
+            WaitInput(-1);
+        }
+        TakeResize();
+    }
+}
+
+// --- Keys --------------------------------------------------------------------
+
+void TerminalBackend::State::CheckExit() {
+    if (g_exitSignal != 0) throw ProgramExit(128 + g_exitSignal);
+}
+
+void TerminalBackend::State::TerminalGone(const char* why) {
+    exitMessage = std::string("tabulon: ") + why;
+    throw ProgramExit(1);
+}
+
+// Waits up to timeoutMs (-1: without limit) for keys or a signal; feeds what
+// arrived to the decoder. True when bytes arrived.
+bool TerminalBackend::State::WaitInput(int timeoutMs) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+    int n = poll(fds, 2, timeoutMs);
+    if (n < 0) {
+        if (errno == EINTR) return false;
+        TerminalGone("cannot wait for the keyboard");
+    }
+    if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (read(g_wakeRead, drain, sizeof drain) > 0) {
+        }
+    }
+    if (fds[0].revents & POLLNVAL) TerminalGone("the terminal has gone away");
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[4096];
+        ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+        if (got > 0) {
+            decoder.Feed(std::string_view(buf, static_cast<std::size_t>(got)), Clock::now());
+            return true;
+        }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        TerminalGone("the terminal has gone away");
+    }
+    return false;
+}
+
+Keystroke TerminalBackend::ReadKey(bool wait) {
+    State& s = *s_;
+    for (;;) {
+        if (auto key = s.decoder.Next(Clock::now())) return *key;
+        s.CheckExit();
+        if (g_resized) {
+            s.TakeResize();
+            if (s.last) Present(Screen(*s.last));
+        }
+        int timeout = wait ? -1 : 0;
+        if (auto deadline = s.decoder.Deadline(); deadline && wait) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(1, left.count()));
+        }
+        if (!s.WaitInput(timeout) && !wait) {
+            s.CheckExit();
+            return s.decoder.Next(Clock::now()).value_or(Keystroke{});
+        }
+    }
+}
+
+// --- Sound -------------------------------------------------------------------
+
+void TerminalBackend::State::Bell() {
+    // Held-down keys that each beep would otherwise queue a long run of bells.
+    auto now = Clock::now();
+    if (now - lastBell < 100ms) return;
+    lastBell = now;
+    beep();
+}
+
+void TerminalBackend::Beep() {
+    s_->Bell();
+}
+
+void TerminalBackend::Alert() {
+    constexpr long kClockHz = 1193180;
+    constexpr int kTickMs = 55;
+    auto toneFor = [](int hz) {
+        return static_cast<unsigned long>(kTickMs) << 16 |
+               static_cast<unsigned long>(kClockHz / hz);
+    };
+    if (s_->onVirtualConsole && ioctl(STDOUT_FILENO, KDMKTONE, toneFor(400)) == 0) {
+        // The first tone ends before the second starts; the program goes on
+        // while the second sounds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+        ioctl(STDOUT_FILENO, KDMKTONE, toneFor(200));
+        return;
+    }
+    s_->Bell();
+}
+
+}  // namespace tabulon

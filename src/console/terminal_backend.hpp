@@ -1,0 +1,47 @@
+#pragma once
+// The real terminal. The picture goes out through ncursesw (only the changed
+// cells, the 80x25 screen centred in a larger terminal); keys are read raw
+// from standard input and decoded by KeyDecoder; Beep is the bell and Alert
+// two tones on a Linux virtual console. This is the only part of the program
+// that knows about curses.
+//
+// SIGHUP, SIGTERM, SIGINT and SIGQUIT only set a flag; the next key wait
+// throws ProgramExit{128 + signal}. A crash restores the terminal before the
+// process dies. The destructor restores the terminal.
+
+#include <memory>
+#include <string>
+
+#include "console/backend.hpp"
+
+namespace tabulon {
+
+class TerminalBackend : public Backend {
+  public:
+    // Why the program cannot run its screen here (standard input or output
+    // is not a terminal, or TERM names a terminal that cannot place the
+    // cursor), as one line for standard error; empty when it can.
+    static std::string Refusal();
+
+    TerminalBackend();
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    void Present(const Screen& screen) override;
+    Keystroke ReadKey(bool wait) override;
+    void Beep() override;
+    void Alert() override;
+
+    // Puts the terminal back as it was found; the destructor does it too.
+    void Restore();
+    // When a ProgramExit was thrown for a reason other than a signal (the
+    // terminal went away), what to tell the user once the terminal is restored.
+    const std::string& exitMessage() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace tabulon
