@@ -4,9 +4,19 @@
 // came after the new bytes were safely stored, wholly as they were meant to
 // become). Nothing is ever half written or lost.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,11 +66,15 @@ class StopAtProblemBox : public HeadlessBackend {
 
 // The whole program on the headless console, its store on the faulty file system.
 struct FaultyProgram {
+    // cards: the card directory, when it is not `dir` itself.
+    explicit FaultyProgram(int cards = -1) : cardsFd(cards >= 0 ? cards : dir.fd()) {}
+
     TempDir dir;
+    int cardsFd;
     FaultyFileSystem fs;
     StopAtProblemBox backend;
     Console console{backend};
-    CardStore store{dir.fd(), fs};
+    CardStore store{cardsFd, fs};
     PrinterChannel printer{dir.File("printer.out")};
     Session session{console, store, printer};
 
@@ -151,6 +165,49 @@ void Prepare(const TempDir& dir, const Files& f) {
     dir.Write("setdata.dat", f.titles);
 }
 
+bool IsAllowed(const Operation& op, const Files& after) {
+    for (const Files& f : op.allowed)
+        if (after == f) return true;
+    return false;
+}
+
+constexpr int kSkipped = 77;
+
+// Runs body in a forked child (for limits, mounts and users that must not
+// touch the test process); its result is the child's exit status: 0 when it
+// held, kSkipped when the child could not set itself up.
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+// In a child: every operation of the matrix leaves a ProblemBox and an allowed
+// state; 1 + the index of the first operation that did not.
+int RunEachOperationExpectingAProblem(const std::function<void(FaultyProgram&)>& setUp,
+                                      bool mustFail) {
+    const std::vector<Operation> ops = Operations();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        FaultyProgram p;
+        Prepare(p.dir, ops[i].allowed.front());
+        setUp(p);
+        p.Run(ops[i].keys);
+        const Files after = Snapshot(p.dir);
+        const bool problem = !p.ProblemMessage().empty();
+        if (!p.MenuShown() || (mustFail && !problem) || !IsAllowed(ops[i], after) ||
+            (!problem && !(after == ops[i].allowed.back()))) {
+            std::fprintf(stderr, "%s: problem box %d, %s\n", ops[i].name, problem,
+                         Describe(after).c_str());
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
 struct Kind {
     FsCall call;
     const char* name;
@@ -217,6 +274,109 @@ TEST(FaultMatrix, WriteCutShortThenRefusedLeavesNoPartRecord) {
             EXPECT_TRUE(allowed) << where << ": " << Describe(after);
         }
     }
+}
+
+// A real full disk: a tiny file system of its own in a private mount
+// namespace. The record file ends just short of a page, so the new card's
+// bytes are cut at the page boundary; then nothing at all fits.
+TEST(FaultMatrix, RealFullDiskStoresNothingHalfWay) {
+    TempDir mountPoint;
+    const int result = InChild([&] {
+        const int flags = getuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        if (unshare(flags) != 0) return kSkipped;
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kSkipped;
+        if (mount("tabulon", mountPoint.path().c_str(), "tmpfs", 0, "size=16k") != 0)
+            return kSkipped;
+        const int cards = open(mountPoint.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string before = Cards(14);  // 3962 bytes: card 15 crosses 4096
+        FaultyProgram p(cards);
+        auto put = [&](const char* name, const std::string& bytes) {
+            const int fd = openat(cards, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool ok =
+                write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            close(fd);
+            return ok;
+        };
+        if (!put("zapis.dat", before) || !put("data.idx", " 14 \r\n") ||
+            !put("setdata.dat", NumberedTitles()))
+            return 2;
+        // Fill every free page.
+        const int filler = openat(cards, "filler", O_WRONLY | O_CREAT, 0644);
+        const std::string page(4096, 'f');
+        while (write(filler, page.data(), page.size()) > 0) {
+        }
+        while (write(filler, page.data(), 1) > 0) {
+        }
+        close(filler);
+        p.Run("<down><enter>Smith<enter>Anna<c-f10>n");
+        auto get = [&](const char* name) {
+            std::string out(8192, '\0');
+            const int fd = openat(cards, name, O_RDONLY);
+            const ssize_t got = fd < 0 ? 0 : read(fd, out.data(), out.size());
+            close(fd);
+            out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            return out;
+        };
+        if (p.ProblemMessage() != kGeneralMessage) return 3;
+        if (!p.MenuShown()) return 4;
+        if (get("zapis.dat") != before) return 5;
+        if (get("data.idx") != " 14 \r\n") return 6;
+        return 0;
+    });
+    if (result == kSkipped) GTEST_SKIP() << "no private mount of a small file system here";
+    EXPECT_EQ(result, 0) << "3: no general message, 4: no menu, 5: record file changed, "
+                            "6: counter changed";
+}
+
+// A file-size limit cuts ADD's record part way, then refuses the rest.
+TEST(FaultMatrix, FileSizeLimitStoresNothingHalfWay) {
+    const int result = InChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = 3 * kRecordSize + 100;
+        const rlimit lim{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return kSkipped;
+        FaultyProgram p;
+        Prepare(p.dir, kBefore);
+        p.Run("<down><enter>Smith<enter>Anna<c-f10>n");
+        if (p.ProblemMessage() != kGeneralMessage) return 3;
+        if (!p.MenuShown()) return 4;
+        if (!(Snapshot(p.dir) == kBefore)) return 5;
+        return 0;
+    });
+    ASSERT_NE(result, kSkipped);
+    EXPECT_EQ(result, 0) << "3: no general message, 4: no menu, 5: card files changed";
+}
+
+// Root passes every permission check, so these run as another user.
+bool BecomeNobody() {
+    if (getuid() != 0) return true;
+    return setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+TEST(FaultMatrix, ReadOnlyDirectoryAndFilesGiveTheProblemBox) {
+    const int result = InChild([] {
+        if (!BecomeNobody()) return kSkipped;
+        return RunEachOperationExpectingAProblem(
+            [](FaultyProgram& p) {
+                for (const char* name : {"zapis.dat", "data.idx", "setdata.dat"})
+                    chmod(p.dir.File(name).c_str(), 0400);
+                chmod(p.dir.path().c_str(), 0500);
+            },
+            true);
+    });
+    ASSERT_NE(result, kSkipped);
+    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT";
+}
+
+// Only the directory read-only: writes in place may go through, new files cannot appear.
+TEST(FaultMatrix, ReadOnlyDirectoryAloneLosesNothing) {
+    const int result = InChild([] {
+        if (!BecomeNobody()) return kSkipped;
+        return RunEachOperationExpectingAProblem(
+            [](FaultyProgram& p) { chmod(p.dir.path().c_str(), 0500); }, false);
+    });
+    ASSERT_NE(result, kSkipped);
+    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT";
 }
 
 }  // namespace
