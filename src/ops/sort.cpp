@@ -6,9 +6,9 @@
 #include "ops/sort.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
@@ -99,16 +99,53 @@ void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records)
 }  // namespace
 
 void SortByName(std::vector<CardRecord>& records) {
-    std::vector<std::uint32_t> order(records.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(records[a].bytes.data() + kKeyOffset,
-                           records[b].bytes.data() + kKeyOffset, kKeyWidth) < 0;
+    // The 25 key bytes as three big-endian words and a last byte, beside the
+    // record's place: the sort then compares small values held together
+    // instead of reaching into 283-byte records, and the place breaks ties,
+    // which keeps records with equal keys in their order.
+    struct Key {
+        std::uint64_t word[3];
+        std::uint32_t last;
+        std::uint32_t place;
+    };
+    static_assert(kKeyWidth == 3 * 8 + 1, "the key is three words and one byte");
+    const std::size_t count = records.size();
+    std::vector<Key> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* key = records[i].bytes.data() + kKeyOffset;
+        for (int w = 0; w < 3; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, key + 8 * w, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            keys[i].word[w] = word;
+        }
+        keys[i].last = key[24];
+        keys[i].place = static_cast<std::uint32_t>(i);
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        for (int w = 0; w < 3; ++w)
+            if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
+        if (a.last != b.last) return a.last < b.last;
+        return a.place < b.place;
     });
-    std::vector<CardRecord> sorted;
-    sorted.reserve(records.size());
-    for (std::uint32_t i : order) sorted.push_back(records[i]);
-    records.swap(sorted);
+
+    // Moved into place cycle by cycle, so no second copy of the file is made.
+    // Slot i receives the record that was at keys[i].place.
+    std::vector<bool> done(count, false);
+    for (std::size_t start = 0; start < count; ++start) {
+        if (done[start] || keys[start].place == start) continue;
+        const CardRecord first = records[start];
+        std::size_t to = start;
+        for (;;) {
+            done[to] = true;
+            const std::size_t from = keys[to].place;
+            if (from == start) break;
+            records[to] = records[from];
+            to = from;
+        }
+        records[to] = first;
+    }
 }
 
 void SortRecords(Session& s) {
