@@ -1,0 +1,244 @@
+// The real binary in a pseudo-terminal: what the main screen looks like on
+// an xterm, the keys that move the menu, and how the program starts and ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e/pty_terminal.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tabulon::test {
+namespace {
+
+// The 256-colour palette entries TABULON shows the PC colours with.
+namespace xterm {
+constexpr int kBlack = 16;
+constexpr int kBlue = 19;
+constexpr int kGreen = 34;
+constexpr int kCyan = 37;
+constexpr int kRed = 124;
+constexpr int kBrown = 130;
+constexpr int kLightGrey = 248;
+constexpr int kLightCyan = 87;
+}  // namespace xterm
+
+struct Colours {
+    int fg, bg;
+};
+
+Colours ColoursAt(const PtyTerminal& t, int row, int col) {
+    TermCell c = t.CellAt(row, col);
+    return {c.fg, c.bg};
+}
+
+bool operator==(Colours a, Colours b) {
+    return a.fg == b.fg && a.bg == b.bg;
+}
+
+std::ostream& operator<<(std::ostream& os, Colours c) {
+    return os << c.fg << " on " << c.bg;
+}
+
+bool Highlighted(const PtyTerminal& t, int row) {
+    return ColoursAt(t, row, 64) == Colours{xterm::kBrown, xterm::kCyan};
+}
+
+class MainMenuE2E : public ::testing::Test {
+  protected:
+    void Start(int rows = 25, int cols = 80) {
+        PtyTerminal::Options o;
+        o.dir = dir.path();
+        o.rows = rows;
+        o.cols = cols;
+        term.emplace(o);
+    }
+    // The main menu is up once FIND RECORD is highlighted and the last rows
+    // are drawn (a picture arrives top to bottom).
+    void WaitForMenu() {
+        ASSERT_TRUE(term->WaitFor([&] {
+            return Highlighted(*term, 10) && term->Text(18, 77, 1) == "╝" &&
+                   term->Text(25, 80, 1) == "▒";
+        })) << Screen();
+    }
+    std::string Screen() const {
+        std::string s;
+        for (int r = 1; r <= term->rows(); ++r) s += term->Row(r) + "\n";
+        return s;
+    }
+
+    TempDir dir;
+    std::optional<PtyTerminal> term;
+};
+
+TEST_F(MainMenuE2E, MainScreenGlyphsAndColours) {
+    Start();
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    // Shaded background, corner to corner, row 25 included.
+    for (auto [r, c] : {std::pair{1, 1}, {25, 80}, {25, 1}, {1, 80}}) {
+        EXPECT_EQ(t.CellAt(r, c).ch, U'▒') << r << "," << c;
+        EXPECT_EQ(ColoursAt(t, r, c), (Colours{xterm::kGreen, xterm::kBlue})) << r << "," << c;
+    }
+    EXPECT_EQ(t.Text(6, 18, 22), "╔════════════════════╗");
+    EXPECT_EQ(t.Text(7, 18, 22), "║      TABULON       ║");
+    EXPECT_EQ(t.Text(8, 18, 22), "╚════════════════════╝");
+    EXPECT_EQ(ColoursAt(t, 6, 18), (Colours{xterm::kBlack, xterm::kLightGrey}));
+    EXPECT_EQ(ColoursAt(t, 7, 25), (Colours{xterm::kRed, xterm::kLightGrey}));
+    EXPECT_EQ(ColoursAt(t, 7, 39), (Colours{xterm::kBlack, xterm::kLightGrey}));
+
+    EXPECT_EQ(t.Text(9, 60, 18), "╔════════════════╗");
+    EXPECT_EQ(t.Text(17, 60, 18), "║   QUIT         ║");
+    EXPECT_EQ(t.Text(18, 60, 18), "╚════════════════╝");
+    EXPECT_EQ(ColoursAt(t, 9, 60), (Colours{xterm::kLightCyan, xterm::kBrown}));
+    EXPECT_EQ(ColoursAt(t, 11, 64), (Colours{xterm::kLightCyan, xterm::kBrown}));
+    EXPECT_TRUE(Highlighted(t, 10));
+    EXPECT_TRUE(t.altScreen());
+    EXPECT_FALSE(t.cursorVisible());
+}
+
+TEST_F(MainMenuE2E, ArrowsMoveTheHighlight) {
+    Start();
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    t.Send(keys::kDown);
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 11) && !Highlighted(t, 10); })) << Screen();
+    t.Send(keys::kUp);
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10) && !Highlighted(t, 11); }));
+    t.Send(keys::kUp);  // wraps to QUIT
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 17) && !Highlighted(t, 10); }));
+}
+
+TEST_F(MainMenuE2E, HelpAndBack) {
+    Start();
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    t.Send(std::string(keys::kUp) + keys::kUp + keys::kEnter);
+    ASSERT_TRUE(t.WaitForText(22, 17, "PRESS ANY KEY TO EXIT HELP")) << Screen();
+    t.Send(keys::kEsc);  // a lone Esc, decided after the escape delay
+    ASSERT_TRUE(t.WaitFor([&] { return !t.Contains("PRESS ANY KEY"); })) << Screen();
+    WaitForMenu();
+}
+
+TEST_F(MainMenuE2E, QuitWithOkEndsWithStatusZeroAndRestoresTheTerminal) {
+    Start();
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    t.Send(std::string(keys::kEnd) + keys::kEnter);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("OK to Exit?"); })) << Screen();
+    t.Send(keys::kEnter);
+    EXPECT_EQ(t.WaitForExit(), 0);
+    EXPECT_FALSE(t.altScreen());
+    EXPECT_TRUE(t.cursorVisible());
+}
+
+TEST_F(MainMenuE2E, SigtermAtTheMenuExitsAndRestoresTheTerminal) {
+    Start();
+    WaitForMenu();
+    term->Signal(SIGTERM);
+    EXPECT_EQ(term->WaitForExit(std::chrono::seconds(3)), 128 + SIGTERM);
+    EXPECT_FALSE(term->altScreen());
+    EXPECT_TRUE(term->cursorVisible());
+}
+
+TEST_F(MainMenuE2E, CrashesRestoreTheTerminal) {
+    for (int sig : {SIGSEGV, SIGABRT}) {
+        Start();
+        WaitForMenu();
+        term->Signal(sig);
+        auto status = term->WaitForExit(std::chrono::seconds(5));
+        ASSERT_TRUE(status) << sig;
+        EXPECT_NE(*status, 0) << sig;
+        EXPECT_FALSE(term->altScreen()) << sig;
+        EXPECT_TRUE(term->cursorVisible()) << sig;
+    }
+}
+
+TEST_F(MainMenuE2E, ClosedTerminalEndsTheProgram) {
+    Start();
+    WaitForMenu();
+    term->Hangup();
+    auto status = term->WaitForExit(std::chrono::seconds(5));
+    ASSERT_TRUE(status) << "still running after its terminal closed";
+    EXPECT_NE(*status, 0);
+}
+
+TEST_F(MainMenuE2E, SmallTerminalWaitsUntilResized) {
+    Start(20, 60);
+    PtyTerminal& t = *term;
+    ASSERT_TRUE(t.WaitForText(1, 1, "TABULON needs a terminal of 80x25, this one is 60x20"))
+        << Screen();
+    t.Send(keys::kDown);  // held until the menu is up
+    t.Resize(30, 100);
+    // Centred: 2 rows above and 10 columns left of the 80x25 screen.
+    ASSERT_TRUE(t.WaitForText(13, 74, "ADD RECORD")) << Screen();
+    // The Down typed meanwhile was kept, and moved the highlight.
+    EXPECT_TRUE(t.WaitFor([&] {
+        return ColoursAt(t, 13, 74) == Colours{xterm::kBrown, xterm::kCyan};
+    })) << Screen();
+    EXPECT_EQ(ColoursAt(t, 12, 74), (Colours{xterm::kLightCyan, xterm::kBrown}));
+    EXPECT_EQ(t.CellAt(3, 11).ch, U'▒');
+    EXPECT_EQ(t.CellAt(2, 11).ch, U' ');
+    EXPECT_EQ(t.CellAt(3, 10).ch, U' ');
+    EXPECT_FALSE(t.Contains("needs a terminal"));
+}
+
+TEST_F(MainMenuE2E, SecondProgramInTheSameDirectoryIsRefused) {
+    Start();
+    WaitForMenu();
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    PtyTerminal second(o);
+    EXPECT_EQ(second.WaitForExit(), 1);
+    EXPECT_TRUE(second.Contains("another TABULON")) << second.Row(1);
+}
+
+TEST(StartUpE2E, DumbTerminalIsRefused) {
+    TempDir dir;
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    o.term = "dumb";
+    PtyTerminal t(o);
+    EXPECT_EQ(t.WaitForExit(), 2);
+    EXPECT_TRUE(t.Contains("cannot position the cursor")) << t.Row(1);
+}
+
+TEST(StartUpE2E, InputThatIsNoTerminalIsRefusedWithOneLine) {
+    TempDir dir;
+    int in[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(in[1]);
+        close(err[0]);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(TABULON_BINARY, TABULON_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(err[1]);
+    std::string output;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    close(in[1]);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+}
+
+}  // namespace
+}  // namespace tabulon::test
