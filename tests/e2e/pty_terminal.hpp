@@ -69,8 +69,8 @@ class PtyTerminal {
         int rows = 25;
         int cols = 80;
         std::string term = "xterm-256color";
-        std::vector<std::string> env;   // extra "NAME=value" settings
-        std::vector<std::string> argv;  // the program and its arguments; empty: TABULON
+        std::vector<std::string> env{};   // extra "NAME=value" settings
+        std::vector<std::string> argv{};  // the program and its arguments; empty: TABULON
     };
 
     explicit PtyTerminal(const Options& options);
