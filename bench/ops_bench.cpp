@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +30,6 @@
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
-
-extern char** environ;
 
 namespace tabulon::bench {
 namespace {
@@ -260,6 +257,19 @@ void GrepFile(benchmark::State& state) {
 
 // --- Peak memory of a process that sorts the whole file ---
 
+// The peak resident memory of this process in KiB. Read here rather than
+// from the parent's rusage, which would count the parent's own memory.
+long OwnPeakKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
 int SortChild(const char* path) {
     const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Fail(path);
@@ -269,24 +279,22 @@ int SortChild(const char* path) {
     PrinterChannel printer;
     Session session{console, store, printer};
     SortRecords(session);
+    std::printf("%ld\n", OwnPeakKiB());
     return 0;
 }
 
-// ru_maxrss in KiB of a fresh process that sorts, and of one that only starts.
-long PeakMemoryKiB(bool sort) {
+// Peak memory in KiB of a fresh process that sorts the file of `count` cards.
+long PeakMemoryKiB(int count) {
     BenchDir dir;
-    dir.Write(kRecordFile, MakeCards(sort ? kFullFile : 0, Order::Reverse));
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string flag = "--sort-child";
-    std::string path = dir.File(".");
-    char* argv[] = {self.data(), flag.data(), path.data(), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) Fail("spawn");
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("sorting child failed");
-    return usage.ru_maxrss;
+    dir.Write(kRecordFile, MakeCards(count, Order::Reverse));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --sort-child '" + dir.File(".") + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child) Fail("popen");
+    long kib = -1;
+    if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+    if (pclose(child) != 0) throw std::runtime_error("sorting child failed");
+    return kib;
 }
 
 // --- Results ---
@@ -319,7 +327,7 @@ int Compare(const Collector& c, const char* what, const std::string& work,
             const std::string& baseline, const char* baselineName, double budget) {
     const double w = c.Get(work), b = c.Get(baseline);
     if (w < 0 || b < 0) {
-        std::printf("BUDGET FAIL  %s: not measured\n", what);
+        std::printf("%-44s not measured   FAIL\n", what);
         return 1;
     }
     const double ratio = w / b;
@@ -342,17 +350,21 @@ int main(int argc, char** argv) {
 
     const int reps = 5;
     benchmark::RegisterBenchmark("SortReverse", SortWhole, Order::Reverse, kFullFile)
-        ->Repetitions(reps);
+        ->Repetitions(reps)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("SortRandom", SortWhole, Order::Random, kFullFile)
-        ->Repetitions(reps);
+        ->Repetitions(reps)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("SortSorted", SortWhole, Order::Sorted, kFullFile)
-        ->Repetitions(reps);
-    benchmark::RegisterBenchmark("CopyWithSync", CopyWithSync)->Repetitions(reps);
+        ->Repetitions(reps)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("CopyWithSync", CopyWithSync)->Repetitions(reps)->MinTime(0.2);
     benchmark::RegisterBenchmark("SortReverse2000", SortWhole, Order::Reverse, kPassModelCards)
-        ->Repetitions(reps);
+        ->Repetitions(reps)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("SortPassModel2000", SortPassModel)->Iterations(1);
-    benchmark::RegisterBenchmark("FindLast", FindLast)->Repetitions(reps);
-    benchmark::RegisterBenchmark("GrepFile", GrepFile)->Repetitions(reps);
+    benchmark::RegisterBenchmark("FindLast", FindLast)->Repetitions(reps)->MinTime(0.2);
+    benchmark::RegisterBenchmark("GrepFile", GrepFile)->Repetitions(reps)->MinTime(0.2);
 
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -372,8 +384,8 @@ int main(int argc, char** argv) {
     failures += Compare(collector, "FIND scan, 32767 cards, match in last", "FindLast", "GrepFile",
                         "grep -c -i -F", 2);
 
-    const long idle = PeakMemoryKiB(false);
-    const long sorting = PeakMemoryKiB(true);
+    const long idle = PeakMemoryKiB(0);
+    const long sorting = PeakMemoryKiB(kFullFile);
     std::printf("%-44s %9ld KiB  (a process sorting no card: %ld KiB; file %d KiB)   (figure)\n",
                 "peak memory sorting 32767 cards", sorting, idle,
                 kFullFile * tabulon::kRecordSize / 1024);

@@ -142,12 +142,15 @@ class PtyChild {
         if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             Fail("write to terminal");
     }
-    // Sends each key, waiting for the program to be quiet after each.
-    void Keys(const std::vector<std::string>& keys) {
+    // Sends each key, waiting for the program to be quiet after each; what
+    // the program sent in answer to them all.
+    std::string Keys(const std::vector<std::string>& keys) {
+        std::string all;
         for (const std::string& k : keys) {
             Send(k);
-            Drain();
+            all += Drain();
         }
+        return all;
     }
 
     double SecondsToLastOutput() const {
@@ -201,8 +204,9 @@ class PtyChild {
 
 int gFailures = 0;
 
-void Budget(const char* what, double value, const char* unit, double limit) {
-    const bool ok = value >= 0 && value <= limit;
+// least: the smallest believable value (a picture of no bytes was never drawn).
+void Budget(const char* what, double value, const char* unit, double limit, double least = 0) {
+    const bool ok = value >= least && value <= limit;
     if (!ok) ++gFailures;
     std::printf("%-44s %10.3f %-5s budget %g %-5s %s\n", what, value, unit, limit, unit,
                 ok ? "PASS" : "FAIL");
@@ -216,6 +220,7 @@ void Figure(const char* what, double value, const char* unit) {
 struct Wait {
     const char* name;
     std::vector<std::string> keys;
+    const char* marker;  // a text the screen shows there, as proof of arrival
 };
 
 }  // namespace
@@ -223,7 +228,9 @@ struct Wait {
 
 int main(int argc, char** argv) {
     using namespace tabulon::bench;
-    if (argc > 1) gBinary = argv[1];
+    // Absolute, as the program is started in its card directory.
+    static std::string binary = std::filesystem::absolute(argc > 1 ? argv[1] : gBinary).string();
+    gBinary = binary.c_str();
     signal(SIGPIPE, SIG_IGN);
 
     // First picture, one highlight move, one page of the browse list.
@@ -242,8 +249,8 @@ int main(int argc, char** argv) {
         child.Finish();
 
         Budget("first full paint of the main screen", static_cast<double>(paint.size()), "bytes",
-               16384);
-        Budget("one move of the menu highlight", static_cast<double>(move.size()), "bytes", 200);
+               16384, 1);
+        Budget("one move of the menu highlight", static_cast<double>(move.size()), "bytes", 200, 1);
         Figure("PgDn in a full browse list", static_cast<double>(page.size()), "bytes");
         Figure("start to the first complete picture", startSeconds * 1e3, "ms");
     }
@@ -251,21 +258,23 @@ int main(int argc, char** argv) {
     // Idle CPU at every key wait, all waits held at the same time.
     {
         const std::vector<Wait> waits{
-            {"main menu", {}},
-            {"find prompt", {kEnter}},
-            {"form (ADD RECORD)", {kDown, kEnter}},
-            {"browse list", {kDown, kDown, kEnter}},
-            {"record view", {kDown, kDown, kEnter, kEnter}},
-            {"help", {kEnd, "\x1bOA", kEnter}},
-            {"message box (QUIT)", {kEnd, kEnter}},
+            {"main menu", {}, "RECORD"},
+            {"find prompt", {kEnter}, "search"},
+            {"form (ADD RECORD)", {kDown, kEnter}, "Title"},
+            {"browse list", {kDown, kDown, kEnter}, "ACCEPT"},
+            {"record view", {kDown, kDown, kEnter, kEnter}, "EDIT"},
+            {"help", {kEnd, "\x1bOA", kEnter}, "Note"},
+            {"message box (QUIT)", {kEnd, kEnter}, "Exit?"},
         };
         std::vector<std::unique_ptr<CardDir>> dirs;
         std::vector<std::unique_ptr<PtyChild>> children;
+        std::vector<bool> arrived;
         for (const Wait& w : waits) {
             dirs.push_back(std::make_unique<CardDir>(100));
             children.push_back(std::make_unique<PtyChild>(*dirs.back()));
-            children.back()->Drain();
-            children.back()->Keys(w.keys);
+            std::string shown = children.back()->Drain();
+            if (!w.keys.empty()) shown = children.back()->Keys(w.keys);
+            arrived.push_back(shown.find(w.marker) != std::string::npos);
         }
         std::vector<double> before;
         for (auto& c : children) before.push_back(c->CpuSeconds());
@@ -278,7 +287,9 @@ int main(int argc, char** argv) {
                 if (fds[i].revents) children[i]->ReadAvailable();
         }
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const double used = children[i]->Alive() ? children[i]->CpuSeconds() - before[i] : -1;
+            const double used =
+                children[i]->Alive() && arrived[i] ? children[i]->CpuSeconds() - before[i] : -1;
+            if (!arrived[i]) std::printf("warning: %s was not reached\n", waits[i].name);
             const std::string what = std::string("CPU over 10 s idle: ") + waits[i].name;
             Budget(what.c_str(), used, "s", 0.05);
             children[i]->Finish();
