@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "base/program_exit.hpp"
@@ -118,6 +119,17 @@ std::string Unpadded(const char* cap) {
         out += *p;
     }
     return out;
+}
+
+// Bytes for the terminal that curses does not send itself. Written straight
+// to the terminal: curses has its own buffer, flushed at each update.
+void WriteOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a terminal that has gone shows in the next key wait
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 bool IsLinuxConsole() {
@@ -349,7 +361,7 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     if (IsXterm()) {
         // xterm sends Alt+key as Esc and the key only in this mode.
         s_->altKeysMode = true;
-        putp("\x1b[?1036h");
+        WriteOut("\x1b[?1036h");
         reset += "\x1b[?1036l";
     }
     reset += Unpadded(Capability("rmcup"));
@@ -383,10 +395,7 @@ void TerminalBackend::Restore() {
         if (s_->linuxConsole) modes += "\x1b[?0c";
     }
     if (s_->altKeysMode) modes += "\x1b[?1036l";
-    if (!modes.empty()) {
-        ssize_t ignored = write(STDOUT_FILENO, modes.data(), modes.size());
-        (void)ignored;
-    }
+    WriteOut(modes);
     delscreen(s_->screen);
     s_->screen = nullptr;
 
@@ -509,18 +518,19 @@ void TerminalBackend::State::Draw(const Screen& picture) {
             if (all || !(picture.at(r, c) == last->at(r, c)))
                 DrawCell(top + r - 1, left + c - 1, picture.at(r, c));
 
-    // Underline for the thin cursor of overwriting, block for the tall one of inserting.
+    wmove(stdscr, top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
+    wrefresh(stdscr);
+    // Underline for the thin cursor of overwriting, block for the tall one of
+    // inserting. Sent after the update, which curses has written out by then.
     bool block = cursor.stop - cursor.start >= 2;
     if (blockShape != block) {
         if (shapeCap) {
-            putp(tparm(shapeCap, block ? 2 : 4));
+            WriteOut(tparm(shapeCap, block ? 2 : 4));
         } else if (linuxConsole) {
-            putp(block ? "\x1b[?6c" : "\x1b[?2c");
+            WriteOut(block ? "\x1b[?6c" : "\x1b[?2c");
         }
         blockShape = block;
     }
-    wmove(stdscr, top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
-    wrefresh(stdscr);
     if (cursor.visible && !cursorShown) {
         curs_set(1);
         cursorShown = true;

@@ -123,6 +123,20 @@ TEST_F(MainMenuE2E, HelpAndBack) {
     WaitForMenu();
 }
 
+TEST_F(MainMenuE2E, CursorFollowsTheLineInput) {
+    Start();
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    t.Send(keys::kEnter);  // FIND RECORD asks for its text
+    ASSERT_TRUE(t.WaitForText(3, 15, "Enter search string: ")) << Screen();
+    ASSERT_TRUE(t.WaitFor([&] { return t.cursorVisible() && t.cursorCol() == 36; }));
+    EXPECT_EQ(t.cursorRow(), 3);
+    EXPECT_EQ(t.cursorShape(), 2);  // underline while overwriting
+    t.Send(std::string("ab") + keys::kIns);
+    ASSERT_TRUE(t.WaitFor([&] { return t.cursorCol() == 38 && t.cursorShape() == 1; }))
+        << "column " << t.cursorCol() << ", shape " << t.cursorShape();
+}
+
 TEST_F(MainMenuE2E, QuitWithOkEndsWithStatusZeroAndRestoresTheTerminal) {
     Start();
     WaitForMenu();
