@@ -100,6 +100,25 @@ TEST_F(MainMenuE2E, MainScreenGlyphsAndColours) {
     EXPECT_FALSE(t.cursorVisible());
 }
 
+// Terminals of eight colours: the ANSI numbers, with bold for the bright foregrounds.
+TEST_F(MainMenuE2E, EightColourTerminals) {
+    for (const char* name : {"linux", "xterm"}) {
+        PtyTerminal::Options o;
+        o.dir = dir.path();
+        o.term = name;
+        PtyTerminal t(o);
+        ASSERT_TRUE(t.WaitFor([&] {
+            return t.Text(10, 64, 11) == "FIND RECORD" && t.Text(25, 80, 1) == "▒";
+        })) << name;
+        EXPECT_EQ(ColoursAt(t, 1, 1), (Colours{2, 4})) << name;    // green on blue
+        EXPECT_EQ(ColoursAt(t, 7, 25), (Colours{1, 7})) << name;   // red on light grey
+        EXPECT_EQ(ColoursAt(t, 10, 64), (Colours{3, 6})) << name;  // brown on cyan
+        EXPECT_EQ(ColoursAt(t, 11, 64), (Colours{6, 3})) << name;  // light cyan on brown
+        EXPECT_TRUE(t.CellAt(11, 64).bold) << name;
+        EXPECT_FALSE(t.CellAt(10, 64).bold) << name;
+    }
+}
+
 TEST_F(MainMenuE2E, ArrowsMoveTheHighlight) {
     Start();
     WaitForMenu();
@@ -210,14 +229,20 @@ TEST_F(MainMenuE2E, SecondProgramInTheSameDirectoryIsRefused) {
     EXPECT_TRUE(second.Contains("another TABULON")) << second.Row(1);
 }
 
-TEST(StartUpE2E, DumbTerminalIsRefused) {
-    TempDir dir;
-    PtyTerminal::Options o;
-    o.dir = dir.path();
-    o.term = "dumb";
-    PtyTerminal t(o);
-    EXPECT_EQ(t.WaitForExit(), 2);
-    EXPECT_TRUE(t.Contains("cannot position the cursor")) << t.Row(1);
+TEST(StartUpE2E, TerminalsThatCannotPlaceTheCursorAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dumb", "cannot position the cursor"},
+        {"no-such-terminal", "unknown terminal type"},
+    };
+    for (auto [name, message] : cases) {
+        TempDir dir;
+        PtyTerminal::Options o;
+        o.dir = dir.path();
+        o.term = name;
+        PtyTerminal t(o);
+        EXPECT_EQ(t.WaitForExit(), 2) << name;
+        EXPECT_TRUE(t.Contains(message)) << t.Row(1);
+    }
 }
 
 TEST(StartUpE2E, InputThatIsNoTerminalIsRefusedWithOneLine) {
