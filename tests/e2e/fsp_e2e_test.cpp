@@ -1,0 +1,100 @@
+// The real binary in a pseudo-terminal: SORT, FIND with one match and PRINT
+// to a file, and the bytes they leave in the card directory.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/pty_terminal.hpp"
+#include "ops/card_files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tabulon::test {
+namespace {
+
+using namespace cardfiles;
+
+constexpr int kCyan = 37;  // the palette entry of the highlight's background
+
+bool Highlighted(const PtyTerminal& t, int row) {
+    return t.CellAt(row, 64).bg == kCyan;
+}
+
+std::string Screen(const PtyTerminal& t) {
+    std::string s;
+    for (int r = 1; r <= t.rows(); ++r) s += t.Row(r) + "\n";
+    return s;
+}
+
+// Moves the highlight down `steps` items from FIND RECORD and chooses the item.
+void Choose(PtyTerminal& t, int steps) {
+    for (int i = 0; i < steps; ++i) t.Send(keys::kDown);
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10 + steps); })) << Screen(t);
+    t.Send(keys::kEnter);
+}
+
+void WaitForMenu(PtyTerminal& t) {
+    ASSERT_TRUE(t.WaitForText(10, 64, "FIND RECORD")) << Screen(t);
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10); })) << Screen(t);
+}
+
+// A card as PRINT sends it: a blank line, then title and value lines.
+std::string Printed(int n, const std::string& card, const std::string& titles) {
+    std::string out = "\r\n " + std::to_string(n) + "   ";
+    for (int k = 1; k <= kFieldCount; ++k) {
+        if (k > 1) out += "     ";
+        out += titles.substr(static_cast<std::size_t>((k - 1) * kTitleWidth), kTitleWidth) + "  " +
+               FieldOf(card, 1, k) + "\r\n";
+    }
+    return out;
+}
+
+TEST(FindSortPrintE2E, SortThenFindThenPrint) {
+    TempDir dir;
+    const std::string clark = Card({"Carol", "Clark", "Leeds"});
+    const std::string adams = Card({"Ann", "Adams", "York"});
+    const std::string baker =
+        Card({"Bob", "Baker", "Bath", "", "", "", "", "", "", "", "", "", "bakes bread"});
+    const std::string titles = Titles({"First name", "Surname", "Town"});
+    dir.Write("zapis.dat", clark + adams + baker);
+    dir.Write("setdata.dat", titles);
+    dir.Write("data.idx", " 3 \r\n");
+
+    PtyTerminal::Options options;
+    options.dir = dir.path();
+    options.env = {"TABULON_PRINTER=" + dir.File("printed.out")};
+    PtyTerminal t(options);
+    WaitForMenu(t);
+
+    Choose(t, 3);  // SORT
+    WaitForMenu(t);
+    EXPECT_EQ(dir.Read("zapis.dat"), adams + baker + clark);
+    EXPECT_FALSE(dir.Exists("temp.dat"));
+
+    t.Send(keys::kEnter);  // FIND RECORD
+    ASSERT_TRUE(t.WaitForText(3, 15, "Enter search string:")) << Screen(t);
+    t.Send("BAKER\r");
+    ASSERT_TRUE(t.WaitForText(22, 29, "Find next match (Y/N)?")) << Screen(t);
+    EXPECT_EQ(t.Text(6, 60, 9), "[ 2 / 3 ]");
+    EXPECT_EQ(t.Text(8, 9, 19), "Surname       Baker");
+    EXPECT_EQ(t.Text(19, 23, 11), "bakes bread");
+    t.Send("n");
+    WaitForMenu(t);
+
+    Choose(t, 4);  // PRINT
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("Is the printer ready ?"); })) << Screen(t);
+    t.Send(keys::kEnter);
+    WaitForMenu(t);
+    EXPECT_EQ(dir.Read("printed.out"),
+              Printed(1, adams, titles) + Printed(2, baker, titles) + Printed(3, clark, titles));
+
+    t.Send(std::string(keys::kEnd) + keys::kEnter);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("OK to Exit?"); })) << Screen(t);
+    t.Send(keys::kEnter);
+    EXPECT_EQ(t.WaitForExit(), 0);
+    EXPECT_EQ(dir.Read("data.idx"), " 3 \r\n");
+    EXPECT_EQ(dir.Read("setdata.dat"), titles);
+}
+
+}  // namespace
+}  // namespace tabulon::test
