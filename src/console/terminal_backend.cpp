@@ -57,6 +57,7 @@ std::size_t g_resetLength = 0;
 termios g_savedTermios{};
 volatile std::sig_atomic_t g_terminalTaken = 0;
 struct sigaction g_previousCrash[kCrashSignals.size()];
+alignas(16) char g_crashStack[64 * 1024];
 
 void Wake() {
     int saved = errno;
@@ -371,7 +372,16 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     struct sigaction crash {};
     sigemptyset(&crash.sa_mask);
     crash.sa_sigaction = OnCrash;
-    crash.sa_flags = SA_SIGINFO;
+    crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // A stack of its own, so that even a stack overflow restores the
+    // terminal; unless one is set up already (the sanitizers make their own).
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t own{};
+        own.ss_sp = g_crashStack;
+        own.ss_size = sizeof g_crashStack;
+        sigaltstack(&own, nullptr);
+    }
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
         sigaction(kCrashSignals[i], &crash, &g_previousCrash[i]);
     g_terminalTaken = 1;
