@@ -124,6 +124,18 @@ TEST(PrintRecords, AKeyStopsAfterTheCardJustPrinted) {
     EXPECT_FALSE(s.store.IsOpen(Slot::Records));
 }
 
+TEST(PrintRecords, APrintCommandIsEndedAfterAStop) {
+    TempDir out;
+    // "end" is written only once the command's input has been closed.
+    Scenario s("|cat > " + out.File("job") + "; echo end >> " + out.File("job"));
+    const std::string file = Cards(3);
+    s.dir.Write("zapis.dat", file);
+    s.dir.Write("setdata.dat", NumberedTitles());
+    s.Type(kOk).Type("<idle>x");
+    EXPECT_TRUE(s.RunOperation(PrintRecords));
+    EXPECT_EQ(out.Read("job"), Blocks(file, 2, NumberedTitles()) + "end\n");
+}
+
 TEST(PrintRecords, CancelPrintsNothing) {
     Scenario s;
     s.dir.Write("zapis.dat", Cards(3));
