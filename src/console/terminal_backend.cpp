@@ -631,8 +631,8 @@ bool TerminalBackend::State::WaitInput(int timeoutMs) {
 Keystroke TerminalBackend::ReadKey(bool wait) {
     State& s = *s_;
     for (;;) {
-        if (auto key = s.decoder.Next(Clock::now())) return *key;
         s.CheckExit();
+        if (auto key = s.decoder.Next(Clock::now())) return *key;
         if (g_resized) {
             s.TakeResize();
             if (s.last) Present(Screen(*s.last));
