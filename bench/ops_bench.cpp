@@ -327,8 +327,8 @@ int Compare(const Collector& c, const char* what, const std::string& work,
             const std::string& baseline, const char* baselineName, double budget) {
     const double w = c.Get(work), b = c.Get(baseline);
     if (w < 0 || b < 0) {
-        std::printf("%-44s not measured   FAIL\n", what);
-        return 1;
+        std::printf("%-44s not measured%s\n", what, budget > 0 ? "   FAIL" : "");
+        return budget > 0 ? 1 : 0;
     }
     const double ratio = w / b;
     const bool ok = budget <= 0 || ratio <= budget;
