@@ -34,9 +34,9 @@ constexpr std::array<ScanSet, 10> kEditScans{{
 }};
 
 // Modifier bits as xterm encodes them (the parameter minus one).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
+constexpr int kShift = modifier::kShift;
+constexpr int kAlt = modifier::kAlt;
+constexpr int kCtrl = modifier::kCtrl;
 
 // A named key, or function key n (1..12) when key is F1, with modifiers.
 Keystroke NamedKey(Named key, int fn, int mods) {
@@ -259,6 +259,16 @@ bool IsFinalByte(unsigned char c) {
 }
 
 }  // namespace
+
+Keystroke WithModifiers(const Keystroke& key, int modifiers) {
+    if (!key.extended() || modifiers == 0) return key;
+    const int code = key.last();
+    for (std::size_t i = 0; i < kEditScans.size(); ++i)
+        if (kEditScans[i].plain == code) return NamedKey(static_cast<Named>(i), 0, modifiers);
+    for (int fn = 1; fn <= 12; ++fn)
+        if (NamedKey(Named::F1, fn, 0) == key) return NamedKey(Named::F1, fn, modifiers);
+    return key;
+}
 
 void KeyDecoder::AddSequence(std::string_view bytes, const Keystroke& key) {
     if (bytes.size() < 2 || bytes.front() != kEscByte || key.empty()) return;

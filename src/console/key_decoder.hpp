@@ -61,4 +61,16 @@ class KeyDecoder {
     std::map<std::string, Keystroke, std::less<>> learned_;
 };
 
+// Modifier bits, as xterm numbers them.
+namespace modifier {
+inline constexpr int kShift = 1;
+inline constexpr int kAlt = 2;
+inline constexpr int kCtrl = 4;
+}  // namespace modifier
+
+// A plain F1..F12, cursor or editing key as it is with modifiers held, for
+// terminals (the Linux console) that send the plain key's bytes whatever is
+// held. Any other key comes back unchanged.
+Keystroke WithModifiers(const Keystroke& key, int modifiers);
+
 }  // namespace tabulon

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -291,6 +293,7 @@ struct TerminalBackend::State {
     void CheckExit();
     bool WaitInput(int timeoutMs);
     [[noreturn]] void TerminalGone(const char* why);
+    Keystroke WithHeldModifiers(const Keystroke& key) const;
     void Bell();
 };
 
@@ -628,11 +631,26 @@ bool TerminalBackend::State::WaitInput(int timeoutMs) {
     return false;
 }
 
+// The Linux console sends Ctrl+F10 as F10 and Ctrl+Home as Home; it can
+// say which modifiers are held. Asked only for a key just read, not one
+// typed ahead, whose modifiers are long gone.
+Keystroke TerminalBackend::State::WithHeldModifiers(const Keystroke& key) const {
+    if (!onVirtualConsole || !key.extended() || decoder.HasBytes()) return key;
+    char state = TIOCL_GETSHIFTSTATE;
+    if (ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) return key;
+    const int held = static_cast<unsigned char>(state);
+    int mods = 0;
+    if (held & (1 << KG_SHIFT)) mods |= modifier::kShift;
+    if (held & (1 << KG_CTRL)) mods |= modifier::kCtrl;
+    if (held & (1 << KG_ALT)) mods |= modifier::kAlt;
+    return WithModifiers(key, mods);
+}
+
 Keystroke TerminalBackend::ReadKey(bool wait) {
     State& s = *s_;
     for (;;) {
         s.CheckExit();
-        if (auto key = s.decoder.Next(Clock::now())) return *key;
+        if (auto key = s.decoder.Next(Clock::now())) return s.WithHeldModifiers(*key);
         if (g_resized) {
             s.TakeResize();
             if (s.last) Present(Screen(*s.last));
@@ -644,7 +662,8 @@ Keystroke TerminalBackend::ReadKey(bool wait) {
         }
         if (!s.WaitInput(timeout) && !wait) {
             s.CheckExit();
-            return s.decoder.Next(Clock::now()).value_or(Keystroke{});
+            auto key = s.decoder.Next(Clock::now());
+            return key ? s.WithHeldModifiers(*key) : Keystroke{};
         }
     }
 }

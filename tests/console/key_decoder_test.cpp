@@ -180,3 +180,33 @@ TEST(KeyDecoder, LearnedSequencesComeFirst) {
 
 }  // namespace
 }  // namespace tabulon
+
+namespace tabulon {
+namespace {
+
+TEST(KeyDecoder, ModifiersHeldWithPlainKeys) {
+    struct ModCase {
+        const char* key;
+        int modifiers;
+        const char* result;
+    };
+    const ModCase cases[] = {
+        {"<f10>", modifier::kCtrl, "<c-f10>"},
+        {"<f3>", modifier::kCtrl, "<c-f3>"},
+        {"<home>", modifier::kCtrl, "<c-home>"},
+        {"<end>", modifier::kCtrl, "<c-end>"},
+        {"<left>", modifier::kCtrl, "<c-left>"},
+        {"<f1>", modifier::kShift, "<x-84>"},
+        {"<f12>", modifier::kAlt, "<x-140>"},
+        {"<up>", modifier::kShift, "<up>"},
+        {"<f10>", 0, "<f10>"},
+        {"a", modifier::kCtrl, "a"},
+        {"<c-f10>", modifier::kCtrl, "<c-f10>"},
+        {"<a-r>", modifier::kCtrl, "<a-r>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyName(WithModifiers(ParseKeys(c.key)[0], c.modifiers)), c.result) << c.key;
+}
+
+}  // namespace
+}  // namespace tabulon
