@@ -119,6 +119,16 @@ TEST_F(MainMenuE2E, EightColourTerminals) {
     }
 }
 
+// With no locale set, as in many containers, the terminal is taken to be UTF-8.
+TEST_F(MainMenuE2E, WithoutALocaleTheGlyphsAreStillDrawn) {
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    o.env = {"LC_ALL=C", "LANG="};
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Text(25, 80, 1) == "▒"; })) << t.Row(25);
+    EXPECT_EQ(t.Text(6, 18, 22), "╔════════════════════╗");
+}
+
 TEST_F(MainMenuE2E, ArrowsMoveTheHighlight) {
     Start();
     WaitForMenu();
