@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
 #include "ops/card_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -14,11 +15,6 @@ namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-constexpr int kXtermBrown = 130;
-constexpr int kXtermRed = 124;
-constexpr int kXtermLightGrey = 248;
-constexpr int kXtermCyan = 37;
 
 class CardsE2E : public ::testing::Test {
   protected:
@@ -28,21 +24,11 @@ class CardsE2E : public ::testing::Test {
         term.emplace(o);
         WaitForMenu();
     }
-    void WaitForMenu() {
-        ASSERT_TRUE(term->WaitFor([&] {
-            const TermCell c = term->CellAt(10, 64);
-            return c.fg == kXtermBrown && c.bg == kXtermCyan && term->Text(25, 80, 1) == "▒" &&
-                   term->Text(18, 77, 1) == "╝";
-        })) << Screen();
-    }
+    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
     void Expect(int row, int col, std::string_view text) {
         ASSERT_TRUE(term->WaitForText(row, col, text)) << Screen();
     }
-    std::string Screen() const {
-        std::string s;
-        for (int r = 1; r <= term->rows(); ++r) s += term->Row(r) + "\n";
-        return s;
-    }
+    std::string Screen() const { return term->Dump(); }
 
     TempDir dir;
     std::optional<PtyTerminal> term;
@@ -83,9 +69,9 @@ TEST_F(CardsE2E, SetupAddBrowseViewEditQuit) {
     Expect(7, 25, " 1 ");
     Expect(7, 33, "Smith                    ");
     Expect(8, 33, "Jones                    ");
-    EXPECT_EQ(t.CellAt(7, 33).fg, kXtermRed);
-    EXPECT_EQ(t.CellAt(7, 33).bg, kXtermLightGrey);
-    EXPECT_EQ(t.CellAt(8, 33).bg, kXtermBrown);
+    EXPECT_EQ(t.CellAt(7, 33).fg, xterm::kRed);
+    EXPECT_EQ(t.CellAt(7, 33).bg, xterm::kLightGrey);
+    EXPECT_EQ(t.CellAt(8, 33).bg, xterm::kBrown);
     t.Send(down + keys::kEnter);
     Expect(6, 50, "[ 2 / 2 ]");
     Expect(7, 9, "First         Bob");
@@ -123,7 +109,7 @@ TEST_F(CardsE2E, SecondProgramInTheSameDirectoryIsRefusedWithOneLine) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     // The first one still runs and answers its keys.
     term->Send(keys::kDown);
-    ASSERT_TRUE(term->WaitFor([&] { return term->CellAt(11, 64).bg == kXtermCyan; })) << Screen();
+    ASSERT_TRUE(term->WaitFor([&] { return term->CellAt(11, 64).bg == xterm::kCyan; })) << Screen();
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "../ops/card_files.hpp"
-#include "pty_terminal.hpp"
+#include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
+#include "ops/card_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {
@@ -25,10 +26,6 @@ PtyTerminal::Options In(const TempDir& dir) {
     PtyTerminal::Options o;
     o.dir = dir.path();
     return o;
-}
-
-bool MenuShows(PtyTerminal& t) {
-    return t.WaitForText(10, 64, "FIND RECORD");
 }
 
 std::string NamedCard(int i) {
@@ -46,7 +43,7 @@ struct Outcome {
 Outcome KillDuring(const TempDir& dir, const std::string& keys, milliseconds delay) {
     {
         PtyTerminal t(In(dir));
-        EXPECT_TRUE(MenuShows(t));
+        EXPECT_TRUE(WaitForMainMenu(t));
         t.Send(keys);
         std::this_thread::sleep_for(delay);
         t.Signal(SIGKILL);
@@ -54,7 +51,7 @@ Outcome KillDuring(const TempDir& dir, const std::string& keys, milliseconds del
     }
     Outcome out{dir.Read("zapis.dat"), dir.Read("data.idx")};
     PtyTerminal again(In(dir));
-    EXPECT_TRUE(MenuShows(again)) << "no main menu after the kill";
+    EXPECT_TRUE(WaitForMainMenu(again)) << "no main menu after the kill";
     return out;
 }
 

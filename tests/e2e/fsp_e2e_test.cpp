@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
 #include "ops/card_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -14,28 +15,15 @@ namespace {
 
 using namespace cardfiles;
 
-constexpr int kCyan = 37;  // the palette entry of the highlight's background
-
-bool Highlighted(const PtyTerminal& t, int row) {
-    return t.CellAt(row, 64).bg == kCyan;
-}
-
-std::string Screen(const PtyTerminal& t) {
-    std::string s;
-    for (int r = 1; r <= t.rows(); ++r) s += t.Row(r) + "\n";
-    return s;
-}
-
 // Moves the highlight down `steps` items from FIND RECORD and chooses the item.
 void Choose(PtyTerminal& t, int steps) {
     for (int i = 0; i < steps; ++i) t.Send(keys::kDown);
-    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10 + steps); })) << Screen(t);
+    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10 + steps); })) << t.Dump();
     t.Send(keys::kEnter);
 }
 
 void WaitForMenu(PtyTerminal& t) {
-    ASSERT_TRUE(t.WaitForText(10, 64, "FIND RECORD")) << Screen(t);
-    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10); })) << Screen(t);
+    ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
 }
 
 // A card as PRINT sends it: a blank line, then title and value lines.
@@ -72,9 +60,9 @@ TEST(FindSortPrintE2E, SortThenFindThenPrint) {
     EXPECT_FALSE(dir.Exists("temp.dat"));
 
     t.Send(keys::kEnter);  // FIND RECORD
-    ASSERT_TRUE(t.WaitForText(3, 15, "Enter search string:")) << Screen(t);
+    ASSERT_TRUE(t.WaitForText(3, 15, "Enter search string:")) << t.Dump();
     t.Send("BAKER\r");
-    ASSERT_TRUE(t.WaitForText(22, 29, "Find next match (Y/N)?")) << Screen(t);
+    ASSERT_TRUE(t.WaitForText(22, 29, "Find next match (Y/N)?")) << t.Dump();
     EXPECT_EQ(t.Text(6, 60, 9), "[ 2 / 3 ]");
     EXPECT_EQ(t.Text(8, 9, 19), "Surname       Baker");
     EXPECT_EQ(t.Text(19, 23, 11), "bakes bread");
@@ -82,14 +70,14 @@ TEST(FindSortPrintE2E, SortThenFindThenPrint) {
     WaitForMenu(t);
 
     Choose(t, 4);  // PRINT
-    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("Is the printer ready ?"); })) << Screen(t);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("Is the printer ready ?"); })) << t.Dump();
     t.Send(keys::kEnter);
     WaitForMenu(t);
     EXPECT_EQ(dir.Read("printed.out"),
               Printed(1, adams, titles) + Printed(2, baker, titles) + Printed(3, clark, titles));
 
     t.Send(std::string(keys::kEnd) + keys::kEnter);
-    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("OK to Exit?"); })) << Screen(t);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("OK to Exit?"); })) << t.Dump();
     t.Send(keys::kEnter);
     EXPECT_EQ(t.WaitForExit(), 0);
     EXPECT_EQ(dir.Read("data.idx"), " 3 \r\n");

@@ -9,23 +9,13 @@
 #include <string>
 
 #include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {
 namespace {
 
 // The 256-colour palette entries TABULON shows the PC colours with.
-namespace xterm {
-constexpr int kBlack = 16;
-constexpr int kBlue = 19;
-constexpr int kGreen = 34;
-constexpr int kCyan = 37;
-constexpr int kRed = 124;
-constexpr int kBrown = 130;
-constexpr int kLightGrey = 248;
-constexpr int kLightCyan = 87;
-}  // namespace xterm
-
 struct Colours {
     int fg, bg;
 };
@@ -43,10 +33,6 @@ std::ostream& operator<<(std::ostream& os, Colours c) {
     return os << c.fg << " on " << c.bg;
 }
 
-bool Highlighted(const PtyTerminal& t, int row) {
-    return ColoursAt(t, row, 64) == Colours{xterm::kBrown, xterm::kCyan};
-}
-
 class MainMenuE2E : public ::testing::Test {
   protected:
     void Start(int rows = 25, int cols = 80) {
@@ -56,19 +42,8 @@ class MainMenuE2E : public ::testing::Test {
         o.cols = cols;
         term.emplace(o);
     }
-    // The main menu is up once FIND RECORD is highlighted and the last rows
-    // are drawn (a picture arrives top to bottom).
-    void WaitForMenu() {
-        ASSERT_TRUE(term->WaitFor([&] {
-            return Highlighted(*term, 10) && term->Text(18, 77, 1) == "╝" &&
-                   term->Text(25, 80, 1) == "▒";
-        })) << Screen();
-    }
-    std::string Screen() const {
-        std::string s;
-        for (int r = 1; r <= term->rows(); ++r) s += term->Row(r) + "\n";
-        return s;
-    }
+    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
+    std::string Screen() const { return term->Dump(); }
 
     TempDir dir;
     std::optional<PtyTerminal> term;

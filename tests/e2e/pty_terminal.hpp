@@ -94,6 +94,12 @@ class PtyTerminal {
 
     std::string Text(int row, int col, int length) const;  // UTF-8
     std::string Row(int row) const { return Text(row, 1, cols_); }
+    // The whole screen, a line per row: for failure messages.
+    std::string Dump() const {
+        std::string s;
+        for (int r = 1; r <= rows_; ++r) s += Row(r) + "\n";
+        return s;
+    }
     bool Contains(std::string_view text) const;  // anywhere on the screen
     TermCell CellAt(int row, int col) const;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
 #include "ops/card_files.hpp"
 #include "store/card_record.hpp"
 #include "support/temp_dir.hpp"
@@ -21,10 +22,6 @@ namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-constexpr int kXtermBrown = 130;
-constexpr int kXtermCyan = 37;
-constexpr int kXtermLightGrey = 248;
 
 // What the 80x25 screen showed, to be found again after a resize.
 struct Picture {
@@ -46,21 +43,11 @@ class ResizeE2E : public ::testing::Test {
         term.emplace(o);
         WaitForMenu();
     }
-    void WaitForMenu() {
-        ASSERT_TRUE(term->WaitFor([&] {
-            const TermCell c = term->CellAt(10, 64);
-            return c.fg == kXtermBrown && c.bg == kXtermCyan && term->Text(25, 80, 1) == "▒" &&
-                   term->Text(18, 77, 1) == "╝";
-        })) << Screen();
-    }
+    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
     void Expect(int row, int col, std::string_view text) {
         ASSERT_TRUE(term->WaitForText(row, col, text)) << Screen();
     }
-    std::string Screen() const {
-        std::string s;
-        for (int r = 1; r <= term->rows(); ++r) s += term->Row(r) + "\n";
-        return s;
-    }
+    std::string Screen() const { return term->Dump(); }
     Picture Take() {
         term->Settle(std::chrono::milliseconds(150));
         Picture p;
@@ -143,10 +130,10 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
     };
     const std::vector<Case> cases = {
         {"main menu", "", 11, 64, "ADD RECORD", 20, 60, down,
-         [](const PtyTerminal& t) { return t.CellAt(11, 64).bg == kXtermCyan; }, up},
+         [](const PtyTerminal& t) { return t.CellAt(11, 64).bg == xterm::kCyan; }, up},
         {"help", up + up + keys::kEnter, 22, 17, "PRESS ANY KEY TO EXIT HELP", 25, 79, keys::kEsc,
          [](const PtyTerminal& t) {
-             return !t.Contains("PRESS ANY KEY") && t.CellAt(10, 64).bg == kXtermCyan &&
+             return !t.Contains("PRESS ANY KEY") && t.CellAt(10, 64).bg == xterm::kCyan &&
                     t.Text(7, 18, 22) == "║      TABULON       ║";
          },
          ""},
@@ -154,7 +141,7 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
          [](const PtyTerminal& t) { return t.Text(6, 20, 4) == "Zed "; },
          std::string(keys::kCtrlF10) + "n"},
         {"browse list", down + down + keys::kEnter, 8, 33, "Jones", 10, 40, down,
-         [](const PtyTerminal& t) { return t.CellAt(8, 33).bg == kXtermLightGrey; }, keys::kEsc},
+         [](const PtyTerminal& t) { return t.CellAt(8, 33).bg == xterm::kLightGrey; }, keys::kEsc},
         {"record view", down + down + keys::kEnter + keys::kEnter, 6, 50, "[ 1 / 3 ]", 20, 60, "e",
          [](const PtyTerminal& t) { return t.Text(1, 1, 3) == " 1 "; }, keys::kCtrlF10},
         {"find prompt", keys::kEnter, 3, 15, "Enter search string: ", 20, 60, "smi",
@@ -162,7 +149,7 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
          std::string(keys::kEnter) + "n"},
         {"quit box", std::string(keys::kEnd) + keys::kEnter, 0, 0, "OK to Exit?", 20, 60,
          keys::kRight + std::string(keys::kEnter),
-         [](const PtyTerminal& t) { return t.CellAt(10, 64).bg == kXtermCyan; }, ""},
+         [](const PtyTerminal& t) { return t.CellAt(10, 64).bg == xterm::kCyan; }, ""},
         {"setup", up + up + up + keys::kEnter, 18, 20,
          "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░", 24, 79, "Tel",
          [](const PtyTerminal& t) { return t.Text(6, 6, 6) == "Telst "; }, keys::kCtrlF10},
@@ -212,7 +199,7 @@ TEST_F(ResizeE2E, BurstOfResizesEndsWithTheLastSize) {
         term->Resize(rows, cols);
     ExpectShown(menu, 30, 100);
     term->Send(keys::kDown);
-    ASSERT_TRUE(term->WaitFor([&] { return term->CellAt(13, 74).bg == kXtermCyan; })) << Screen();
+    ASSERT_TRUE(term->WaitFor([&] { return term->CellAt(13, 74).bg == xterm::kCyan; })) << Screen();
 }
 
 // The wait for a larger window still ends on a signal or a closed terminal,
@@ -276,11 +263,7 @@ TEST(PasteIntoFormE2E, AddFormKeepsEveryFieldAtItsWidth) {
     TempDir dir;
     dir.Write("setdata.dat", Titles({"First", "Last"}));
     PtyTerminal t({.dir = dir.path()});
-    auto screen = [&] {
-        std::string s;
-        for (int r = 1; r <= t.rows(); ++r) s += t.Row(r) + "\n";
-        return s;
-    };
+    auto screen = [&] { return t.Dump(); };
     ASSERT_TRUE(t.WaitForText(11, 64, "ADD RECORD")) << screen();
     t.Send(std::string(keys::kDown) + keys::kEnter);
     ASSERT_TRUE(t.WaitForText(7, 6, "Last")) << screen();
@@ -307,7 +290,7 @@ TEST(PasteIntoFormE2E, AddFormKeepsEveryFieldAtItsWidth) {
     t.Send(keys::kCtrlF10);
     ASSERT_TRUE(t.WaitFor([&] { return t.Contains("NEXT RECORD ?"); })) << screen();
     t.Send("n");
-    ASSERT_TRUE(t.WaitFor([&] { return t.CellAt(10, 64).bg == kXtermCyan; })) << screen();
+    ASSERT_TRUE(t.WaitFor([&] { return t.CellAt(10, 64).bg == xterm::kCyan; })) << screen();
 
     std::vector<std::string> fields;
     for (int i = 0; i < kFieldCount; ++i) {

@@ -1,0 +1,34 @@
+#pragma once
+// What TABULON's screens look like through the pseudo-terminal: the palette
+// entries its colours become on a 256-colour terminal, and the main menu.
+
+#include "e2e/pty_terminal.hpp"
+
+namespace tabulon::test {
+
+// The xterm-256 palette entries of the PC colours TABULON uses.
+namespace xterm {
+inline constexpr int kBlack = 16;
+inline constexpr int kBlue = 19;
+inline constexpr int kGreen = 34;
+inline constexpr int kCyan = 37;
+inline constexpr int kRed = 124;
+inline constexpr int kBrown = 130;
+inline constexpr int kLightGrey = 248;
+inline constexpr int kLightCyan = 87;
+}  // namespace xterm
+
+// Whether the menu label on `row` carries the highlight (brown on cyan).
+inline bool Highlighted(const PtyTerminal& t, int row) {
+    const TermCell c = t.CellAt(row, 64);
+    return c.fg == xterm::kBrown && c.bg == xterm::kCyan;
+}
+
+// The main menu is up once FIND RECORD is highlighted and the last rows are
+// drawn (a picture arrives top to bottom).
+inline bool WaitForMainMenu(PtyTerminal& t) {
+    return t.WaitFor(
+        [&] { return Highlighted(t, 10) && t.Text(18, 77, 1) == "╝" && t.Text(25, 80, 1) == "▒"; });
+}
+
+}  // namespace tabulon::test
