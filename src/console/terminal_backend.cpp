@@ -570,9 +570,11 @@ void TerminalBackend::State::TakeResize() {
 // Shows what size is needed and waits for it; keys typed meanwhile are kept.
 void TerminalBackend::State::WaitUntilLargeEnough() {
     while (LINES < kRows || COLS < kColumns) {
-        std::string line = "TABULON needs a terminal of " + std::to_string(kColumns) + "x" +
-                           std::to_string(kRows) + ", this one is " + std::to_string(COLS) + "x" +
-                           std::to_string(LINES);
+        const std::string needed = std::to_string(kColumns) + "x" + std::to_string(kRows);
+        const std::string now = std::to_string(COLS) + "x" + std::to_string(LINES);
+        std::string line = "TABULON needs a terminal of " + needed + ", this one is " + now;
+        // In a narrow window the short form keeps both sizes in sight.
+        if (static_cast<int>(line.size()) > COLS) line = "Need " + needed + ", now " + now;
         wbkgdset(stdscr, ' ');
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);

@@ -90,12 +90,14 @@ class ResizeE2E : public ::testing::Test {
         return !p.cursorVisible ||
                (t.cursorRow() == p.cursorRow + top && t.cursorCol() == p.cursorCol + left);
     }
-    // The size message is one line, cut at the window's width.
+    // The size message is one line naming both sizes, in a short form when
+    // the window is too narrow for the long one.
     void Shrink(int rows, int cols) {
         term->Resize(rows, cols);
-        const std::string message = "TABULON needs a terminal of 80x25, this one is " +
-                                    std::to_string(cols) + "x" + std::to_string(rows);
-        Expect(1, 1, message.substr(0, static_cast<std::size_t>(cols)));
+        const std::string now = std::to_string(cols) + "x" + std::to_string(rows);
+        std::string message = "TABULON needs a terminal of 80x25, this one is " + now;
+        if (static_cast<int>(message.size()) > cols) message = "Need 80x25, now " + now;
+        Expect(1, 1, message);
     }
     void ExpectShown(const Picture& p, int rows, int cols) {
         const int top = (rows - 25) / 2;
