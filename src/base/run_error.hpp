@@ -25,9 +25,10 @@ inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceError = 57;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathAccess = 75;
-inline constexpr int kDeviceUnavailable = 68;
 }  // namespace code
 
 class RunError : public std::exception {

@@ -10,10 +10,6 @@
 namespace tabulon {
 namespace {
 
-// A counter ahead of the record file: nothing is stored and the general
-// message is shown.
-constexpr int kBadRecordNumber = 63;
-
 constexpr const char* kNextRecordPrompt = "    NEXT RECORD ?";
 
 }  // namespace
@@ -50,7 +46,7 @@ void AddRecord(Session& s) {
         // The counter holds the number of the last card added. One ahead of the
         // file is refused; one behind it would overwrite a card, so the card is
         // appended instead.
-        if (counter + 1 > ceiling) Raise(kBadRecordNumber);
+        if (counter + 1 > ceiling) Raise(code::kBadRecordNumber);
         const int r = ceiling;
 
         WriteCardTitles(c, titles);
