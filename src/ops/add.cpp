@@ -25,12 +25,14 @@ void AddRecord(Session& s) {
         c.ClearTextArea();
 
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-        const int count = CountRoundedDown(store.Length(Slot::Records));
+        const std::int64_t length = store.Length(Slot::Records);
+        const int count = CountRoundedDown(length);
 
-        // A fresh directory has no counter file yet; with no card stored that
-        // means 0. With cards present its absence is an error.
+        // A fresh directory has no counter file yet: with an empty record file
+        // that means 0. Beside any stored bytes, even a partial card, its
+        // absence is an error, so nothing already there is written over.
         int counter = 0;
-        if (count > 0 || store.Exists(kCounterFile)) {
+        if (length > 0 || store.Exists(kCounterFile)) {
             store.OpenTextForReading(Slot::Counter, kCounterFile);
             counter = store.ReadCounter(Slot::Counter);
         }

@@ -83,19 +83,22 @@ TEST(AddRecord, RefusalsStoreNothing) {
         int records;
         const char* counter;  // nullptr: no counter file
         int code;
+        int partialBytes = 0;  // a part card after the whole ones
     };
     const Case cases[] = {
         {"counter file missing with cards present", 2, nullptr, code::kFileNotFound},
-        {"counter ahead of the record file", 2, " 3 \r\n", 63},
-        {"counter far ahead", 0, " 32767 \r\n", 63},
+        {"counter file missing beside a partial card", 0, nullptr, code::kFileNotFound, 200},
+        {"counter ahead of the record file", 2, " 3 \r\n", code::kBadRecordNumber},
+        {"counter far ahead", 0, " 32767 \r\n", code::kBadRecordNumber},
     };
     for (const Case& c : cases) {
         Scenario s;
-        s.dir.Write("zapis.dat", Cards(c.records));
+        const std::string records = Cards(c.records) + std::string(c.partialBytes, 'p');
+        s.dir.Write("zapis.dat", records);
         if (c.counter) s.dir.Write("data.idx", c.counter);
         s.Type("typed<c-f10>").Type(kNo);
         EXPECT_EQ(AddErrorCode(s), c.code) << c.what;
-        EXPECT_EQ(s.dir.Read("zapis.dat"), Cards(c.records)) << c.what;
+        EXPECT_EQ(s.dir.Read("zapis.dat"), records) << c.what;
         EXPECT_EQ(s.dir.Exists("data.idx"), c.counter != nullptr) << c.what;
         if (c.counter) {
             EXPECT_EQ(s.dir.Read("data.idx"), c.counter) << c.what;
