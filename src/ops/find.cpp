@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "console/read_line.hpp"
@@ -144,8 +145,8 @@ void FindRecord(Session& s) {
     c.Present();
 
     const std::int64_t length = s.store.Length(Slot::Records);
-    // Record numbers are 16-bit: nothing past 32767 can be shown.
-    const int last = std::min(CountRoundedToNearest(length), kMaxRecordNumber);
+    const int total = CountRoundedToNearest(length);
+    const int last = std::min(total, kMaxRecordNumber);
     const int countShown = CountRoundedDown(length);
     RecordBatches records(s.store, length);
     for (int n = 1; n <= last; ++n) {
@@ -157,6 +158,9 @@ void FindRecord(Session& s) {
             return;
         }
     }
+    // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
+    // "not found" would hide that it was never searched.
+    if (total > last) Raise(code::kOverflow);
 
     c.SetCursor(24, 25);
     c.SetColours(kValueFg, kBoxBg);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "console/message_box.hpp"
@@ -61,15 +62,17 @@ bool PrintAll(Session& s) {
     Console& c = s.console;
     s.store.Close(Slot::Records);
     s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    // Record numbers are 16-bit: nothing past 32767 is printed.
-    const int last =
-        std::min(CountRoundedToNearest(s.store.Length(Slot::Records)), kMaxRecordNumber);
+    const int total = CountRoundedToNearest(s.store.Length(Slot::Records));
+    const int last = std::min(total, kMaxRecordNumber);
     for (int n = 1; n <= last; ++n) {
         const CardRecord record = s.store.ReadRecord(Slot::Records, n);
         PrintBlock(s.printer, n, record, ReadTitles(s.store));
         DrawStopBox(c);
         if (!c.PollKey().empty()) return true;
     }
+    // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
+    // ending as if all were printed would hide it.
+    if (total > last) Raise(code::kOverflow);
     return false;
 }
 

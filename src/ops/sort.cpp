@@ -49,8 +49,8 @@ std::int64_t LengthOf(CardStore& store, Slot slot, const char* name) {
 // the record file's place.
 void SettleLeftoverWorkFile(CardStore& store) {
     if (!store.Exists(kWorkFile)) return;
-    const bool noRecords =
-        !store.Exists(kRecordFile) || LengthOf(store, Slot::Records, kRecordFile) == 0;
+    const bool noRecords = !store.Exists(kRecordFile) ||
+                           CountRoundedToNearest(LengthOf(store, Slot::Records, kRecordFile)) == 0;
     if (noRecords && CountRoundedToNearest(LengthOf(store, Slot::Counter, kWorkFile)) > 0)
         store.Rename(kWorkFile, kRecordFile);
     else

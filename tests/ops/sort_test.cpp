@@ -154,6 +154,8 @@ TEST(SortRecords, LeftoverWorkFile) {
         {"stale, partly written", unsorted, Tagged(9, "Q"), sorted},
         {"the only copy, no record file", std::nullopt, unsorted, sorted},
         {"the only copy, empty record file", "", unsorted, sorted},
+        {"the only copy, a record file of fewer bytes than a card", std::string(141, 'r'), unsorted,
+         sorted},
         {"empty beside an empty record file", "", "", ""},
         {"no record in it", std::nullopt, std::string(100, 'x'), ""},
         {"neither file", std::nullopt, std::nullopt, ""},
