@@ -102,6 +102,11 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"cut-off character", "\xc3x", "x"},
         {"overlong form", "\xc0\xaf", ""},
         {"alt+national character", "\e\xc3\xa9", "<#130>"},
+        // Symbols whose glyphs sit at control codes would act as keys.
+        {"left arrow, note, bullet and house are ignored",
+         "a\xe2\x86\x90\xe2\x99\xaa\xe2\x80\xa2\xe2\x8c\x82"
+         "b",
+         "ab"},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }

@@ -15,11 +15,8 @@ namespace {
 
 using namespace cardfiles;
 
-// Moves the highlight down `steps` items from FIND RECORD and chooses the item.
 void Choose(PtyTerminal& t, int steps) {
-    for (int i = 0; i < steps; ++i) t.Send(keys::kDown);
-    ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 10 + steps); })) << t.Dump();
-    t.Send(keys::kEnter);
+    ASSERT_TRUE(ChooseMenuItem(t, steps)) << t.Dump();
 }
 
 void WaitForMenu(PtyTerminal& t) {

@@ -31,4 +31,13 @@ inline bool WaitForMainMenu(PtyTerminal& t) {
         [&] { return Highlighted(t, 10) && t.Text(18, 77, 1) == "╝" && t.Text(25, 80, 1) == "▒"; });
 }
 
+// Moves the highlight down `steps` items from FIND RECORD and presses Enter
+// once it is there; false when the highlight never arrived.
+inline bool ChooseMenuItem(PtyTerminal& t, int steps) {
+    for (int i = 0; i < steps; ++i) t.Send(keys::kDown);
+    if (!t.WaitFor([&] { return Highlighted(t, 10 + steps); })) return false;
+    t.Send(keys::kEnter);
+    return true;
+}
+
 }  // namespace tabulon::test
