@@ -277,17 +277,20 @@ void CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n)
     std::vector<std::uint8_t> under(overlap);
     if (overlap > 0) ReadAll(fs_, f.fd, under.data(), overlap, offset);
 
+    // A failed sync counts as a failed write: the bytes may not be on the
+    // disk, and a card the user was told is not stored must not stay behind.
     std::size_t done = 0;
-    if (const int failure = TryWriteAll(fs_, f.fd, buf, n, offset, done); failure != 0) {
-        if (done > 0) {
-            // Best effort: the failure above is the one to report.
-            std::size_t restored = 0;
-            TryWriteAll(fs_, f.fd, under.data(), std::min(overlap, done), offset, restored);
-            if (end > oldSize) fs_.Truncate(f.fd, oldSize);
-        }
-        Raise(failure);
+    int failure = TryWriteAll(fs_, f.fd, buf, n, offset, done);
+    if (failure == 0 && fs_.FDataSync(f.fd) != 0) failure = CodeForFileErrno(errno);
+    if (failure == 0) return;
+    if (done > 0) {
+        // Best effort, every step tried: the failure above is the one to report.
+        std::size_t restored = 0;
+        TryWriteAll(fs_, f.fd, under.data(), std::min(overlap, done), offset, restored);
+        if (end > oldSize) fs_.Truncate(f.fd, oldSize);
+        fs_.FDataSync(f.fd);
     }
-    if (fs_.FDataSync(f.fd) != 0) RaiseFileError(errno);
+    Raise(failure);
 }
 
 std::int64_t CardStore::Length(Slot slot) {
@@ -348,6 +351,7 @@ bool CardStore::Exists(const char* name) {
 void CardStore::Delete(const char* name) {
     CheckName(name);
     if (fs_.UnlinkAt(dirfd_, name) != 0) RaiseFileError(errno);
+    SyncDirectory();
 }
 
 void CardStore::Rename(const char* from, const char* to) {

@@ -127,6 +127,68 @@ TEST_F(StoreFaultsTest, FailedRecordWriteRaisesItsCode) {
               std::string(card.bytes.begin(), card.bytes.end()));
 }
 
+// A write whose sync fails is taken back: the user is told the card was not
+// stored, so it must not be there to be typed in a second time.
+TEST_F(StoreFaultsTest, FailedSyncTakesTheWriteBack) {
+    const std::string old = dir.Read(kRecordFile);
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    CardRecord card;
+    card.SetField(1, "new");
+    for (int n : {3, 1}) {  // appended, written over
+        const int syncs = fs.calls(FsCall::DataSync);
+        fs.FailNth(FsCall::DataSync, 1, EIO);
+        EXPECT_EQ(RaisedCode([&] { store.WriteRecord(Slot::Records, n, card); }), code::kPathAccess)
+            << n;
+        fs.ClearFaults();
+        EXPECT_EQ(dir.Read(kRecordFile), old) << n;
+        EXPECT_EQ(fs.calls(FsCall::DataSync) - syncs, 2) << n << ": repair not synced";
+    }
+}
+
+// The repair after a refused write tries each step even when one fails, syncs
+// what it put back, and reports the write's own failure. The card written
+// starts inside a partial last card, so it both covers old bytes and grows
+// the file.
+TEST_F(StoreFaultsTest, RepairAfterARefusedWriteTriesEveryStep) {
+    struct Case {
+        const char* what;  // the repair step that fails as well
+        FsCall kind;
+        int nth;
+    };
+    const Case cases[] = {
+        {"nothing", FsCall::Any, 0},
+        {"putting back", FsCall::Write, 3},  // 1: cut short, 2: refused
+        {"truncate", FsCall::Truncate, 1},
+        {"sync", FsCall::DataSync, 1},
+    };
+    const std::string old(2 * kRecordSize + 100, 'o');
+    CardRecord card;
+    card.SetField(1, "new");
+    for (const Case& c : cases) {
+        dir.Write(kRecordFile, old);
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        const int truncates = fs.calls(FsCall::Truncate);
+        const int syncs = fs.calls(FsCall::DataSync);
+        fs.ShortWrite(1, 150);
+        fs.FailNth(FsCall::Write, 2, ENOSPC);
+        if (c.nth > 0) fs.FailNth(c.kind, c.nth, EIO);
+        EXPECT_EQ(RaisedCode([&] { store.WriteRecord(Slot::Records, 3, card); }), code::kDiskFull)
+            << c.what;
+        fs.ClearFaults();
+        store.Close(Slot::Records);
+        EXPECT_EQ(fs.calls(FsCall::Truncate) - truncates, 1) << c.what;
+        EXPECT_EQ(fs.calls(FsCall::DataSync) - syncs, 1) << c.what;
+        const std::string now = dir.Read(kRecordFile);
+        if (c.kind == FsCall::Write) {
+            EXPECT_EQ(now.size(), old.size()) << c.what;
+        } else if (c.kind == FsCall::Truncate) {
+            EXPECT_EQ(now.substr(0, old.size()), old) << c.what;
+        } else {
+            EXPECT_EQ(now, old) << c.what;
+        }
+    }
+}
+
 TEST_F(StoreFaultsTest, ShortReadsAreCompletedAndFailedReadsRaise) {
     dir.Write(kRecordFile, std::string(kRecordSize, 'a') + std::string(kRecordSize, 'b'));
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
@@ -174,6 +236,13 @@ TEST_F(StoreFaultsTest, RenameOrItsDirectorySyncFailingIsReported) {
     fs.FailNth(FsCall::Sync, 1, EIO);
     EXPECT_EQ(RaisedCode([&] { store.Rename(kWorkFile, kRecordFile); }), code::kPathAccess);
     EXPECT_EQ(dir.Read(kRecordFile), "sorted");
+}
+
+TEST_F(StoreFaultsTest, DeleteSyncsTheDirectoryAndReportsItsFailure) {
+    dir.Write(kWorkFile, "stale");
+    fs.FailNth(FsCall::Sync, 1, EIO);
+    EXPECT_EQ(RaisedCode([&] { store.Delete(kWorkFile); }), code::kPathAccess);
+    EXPECT_FALSE(dir.Exists(kWorkFile));
 }
 
 }  // namespace

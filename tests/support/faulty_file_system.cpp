@@ -98,4 +98,10 @@ int FaultyFileSystem::UnlinkAt(int dirfd, const char* name) {
     return PosixFileSystem().UnlinkAt(dirfd, name);
 }
 
+int FaultyFileSystem::Truncate(int fd, off_t length) {
+    const Fault* f = Count(FsCall::Truncate);
+    if (Fails(f)) return -1;
+    return PosixFileSystem().Truncate(fd, length);
+}
+
 }  // namespace tabulon::test

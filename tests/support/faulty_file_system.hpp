@@ -11,7 +11,7 @@
 
 namespace tabulon::test {
 
-enum class FsCall { Any, Open, Read, Write, DataSync, Sync, Close, Size, Rename, Unlink };
+enum class FsCall { Any, Open, Read, Write, DataSync, Sync, Close, Size, Rename, Unlink, Truncate };
 
 class FaultyFileSystem : public FileSystem {
   public:
@@ -35,6 +35,7 @@ class FaultyFileSystem : public FileSystem {
     off_t Size(int fd) override;
     int RenameAt(int dirfd, const char* from, const char* to) override;
     int UnlinkAt(int dirfd, const char* name) override;
+    int Truncate(int fd, off_t length) override;
 
   private:
     struct Fault {
@@ -48,7 +49,7 @@ class FaultyFileSystem : public FileSystem {
     // A fault with an errno makes the call fail (errno set); one without only shortens it.
     static bool Fails(const Fault* f);
 
-    std::array<int, 10> counts_{};
+    std::array<int, static_cast<int>(FsCall::Truncate) + 1> counts_{};
     std::vector<Fault> faults_;
     int fired_ = 0;
 };
