@@ -6,13 +6,18 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
+#include "base/exit_request.hpp"
+#include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "console/screen.hpp"
 
@@ -68,6 +73,98 @@ void CloseFd(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How a wait ended: the command exited (with `status`), the time limit
+// passed, or the program was asked to end meanwhile.
+enum class Ended { kExited, kTimeUp, kExitRequested };
+
+struct Outcome {
+    Ended how = Ended::kExited;
+    int status = 0;
+};
+
+constexpr std::array kExitSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// A parallel port may say "writable" at once and still refuse the bytes; it
+// is asked again after this pause rather than in a tight loop.
+constexpr auto kRefusedPause = std::chrono::milliseconds(30);
+// How long a command that is told to stop may take before it is killed.
+constexpr auto kStopGrace = std::chrono::milliseconds(500);
+// For a channel ended without being told its limit.
+constexpr int kDefaultLimitMs = 10000;
+
+enum class Wake { kReady, kNotYet, kExitRequested };
+
+// Waits up to `span` for `fd` (with none, only sleeps). With `heedExit`, a
+// request to end the program cuts the wait short: the exit signals stay
+// blocked from the look at the request until ppoll lets them in, so one that
+// comes in between still ends the wait.
+Wake WaitOn(int fd, short events, Clock::duration span, bool heedExit) {
+    sigset_t exits;
+    sigset_t previous;
+    if (heedExit) {
+        sigemptyset(&exits);
+        for (int sig : kExitSignals) sigaddset(&exits, sig);
+        pthread_sigmask(SIG_BLOCK, &exits, &previous);
+        if (PendingExitSignal() != 0) {
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            return Wake::kExitRequested;
+        }
+    }
+    if (span < Clock::duration::zero()) span = Clock::duration::zero();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+    timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd p{fd, events, 0};
+    const int n = ppoll(&p, fd >= 0 ? 1 : 0, &t, heedExit ? &previous : nullptr);
+    Wake result = n > 0 ? Wake::kReady : Wake::kNotYet;
+    if (heedExit) {
+        if (PendingExitSignal() != 0) result = Wake::kExitRequested;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    return result;
+}
+
+// Waits for the command to exit, until `deadline`. A pidfd wakes the wait
+// when it exits; without one (an old kernel) it is looked at every 20 ms.
+Outcome WaitForCommand(pid_t pid, Clock::time_point deadline, bool heedExit) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    Outcome outcome{Ended::kTimeUp, 0};
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) {
+            // A command that cannot be waited for has not exited well.
+            outcome = {Ended::kExited, r == pid ? status : -1};
+            break;
+        }
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        const Wake w =
+            pidfd >= 0
+                ? WaitOn(pidfd, POLLIN, left, heedExit)
+                : WaitOn(-1, 0, std::min<Clock::duration>(left, std::chrono::milliseconds(20)),
+                         heedExit);
+        if (w == Wake::kExitRequested) {
+            outcome.how = Ended::kExitRequested;
+            break;
+        }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    return outcome;
+}
+
+// Ends the command's whole process group: SIGTERM, then SIGKILL for what is
+// left after a short grace; the command itself is reaped.
+void StopCommand(pid_t pid) {
+    kill(-pid, SIGTERM);
+    const bool exited = WaitForCommand(pid, Clock::now() + kStopGrace, false).how == Ended::kExited;
+    kill(-pid, SIGKILL);
+    if (exited) return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 // An open printer: a device or file descriptor, or the input pipe of a
@@ -79,22 +176,26 @@ struct PrinterChannel::Stream {
     Stream() = default;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
-    ~Stream() { Finish(false); }
+    ~Stream() { Close(kDefaultLimitMs); }
 
-    // Closes the stream; for a command, waits for it (ending its process
-    // group first when `stop`) and tells whether it exited with status 0.
-    bool Finish(bool stop) {
+    // Closes the stream. A command is given up to `limitMs` to finish; it is
+    // stopped when it takes longer or the program is asked to end meanwhile.
+    Outcome Close(int limitMs) {
         CloseFd(fd);
         fd = -1;
-        if (pid < 0) return true;
-        if (stop) kill(-pid, SIGTERM);
-        int status = 0;
-        pid_t r;
-        do {
-            r = waitpid(pid, &status, 0);
-        } while (r < 0 && errno == EINTR);
+        if (pid < 0) return {};
+        const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+        Outcome outcome = WaitForCommand(pid, deadline, true);
+        if (outcome.how != Ended::kExited) StopCommand(pid);
         pid = -1;
-        return r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return outcome;
+    }
+
+    void Stop() {
+        CloseFd(fd);
+        fd = -1;
+        if (pid >= 0) StopCommand(pid);
+        pid = -1;
     }
 };
 
@@ -167,7 +268,9 @@ PrinterChannel::PrinterChannel() = default;
 
 PrinterChannel::PrinterChannel(std::string target) : target_(std::move(target)), fixed_(true) {}
 
-PrinterChannel::~PrinterChannel() = default;
+PrinterChannel::~PrinterChannel() {
+    if (stream_) stream_->Close(timeLimitMs_);
+}
 
 void PrinterChannel::Open() {
     if (!fixed_) {
@@ -190,41 +293,61 @@ void PrinterChannel::Open() {
 void PrinterChannel::Send(std::string_view bytes) {
     if (bytes.empty()) return;
     if (!stream_) Open();
-    using Clock = std::chrono::steady_clock;
     const auto limit = std::chrono::milliseconds(timeLimitMs_);
     auto lastProgress = Clock::now();
+    bool refused = false;  // the last wait said writable, yet the write would block
+    // A command is stopped on the way out rather than left printing.
+    auto exitNow = [this] {
+        stream_->Stop();
+        stream_.reset();
+        throw ProgramExit(128 + PendingExitSignal());
+    };
     int failure = 0;
     while (!bytes.empty()) {
         ssize_t n = ::write(stream_->fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             lastProgress = Clock::now();
+            refused = false;
             continue;
         }
         if (n == 0) {
             failure = code::kDeviceError;
             break;
         }
-        if (errno == EINTR) continue;
+        if (errno == EINTR) {
+            if (PendingExitSignal() != 0) exitNow();
+            continue;
+        }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             failure = CodeForWriteErrno(errno, stream_->fd);
             break;
         }
-        auto left = limit - (Clock::now() - lastProgress);
-        int waitMs =
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-        pollfd p{stream_->fd, POLLOUT, 0};
-        if (waitMs <= 0 || (poll(&p, 1, waitMs) == 0 && Clock::now() - lastProgress >= limit)) {
+        const auto left = limit - (Clock::now() - lastProgress);
+        if (left <= Clock::duration::zero()) {
             failure = kTimedOut;
             break;
         }
+        Wake w;
+        if (refused) {
+            w = WaitOn(-1, 0, std::min<Clock::duration>(left, kRefusedPause), true);
+            refused = false;
+        } else {
+            w = WaitOn(stream_->fd, POLLOUT, left, true);
+            refused = w == Wake::kReady;
+        }
+        if (w == Wake::kExitRequested) exitNow();
     }
     if (failure == 0) return;
     // A command that failed is given up (and stopped when it hangs); the
     // next output starts it again. Devices and files stay open.
     if (stream_->pid >= 0) {
-        stream_->Finish(failure == kTimedOut);
-        stream_.reset();
+        std::unique_ptr<Stream> job = std::move(stream_);
+        if (failure == kTimedOut) {
+            job->Stop();
+        } else if (job->Close(timeLimitMs_).how == Ended::kExitRequested) {
+            throw ProgramExit(128 + PendingExitSignal());
+        }
     }
     Raise(failure);
 }
@@ -251,7 +374,16 @@ void PrinterChannel::TabTo(int column) {
 void PrinterChannel::EndJob() {
     if (!stream_ || stream_->pid < 0) return;
     std::unique_ptr<Stream> job = std::move(stream_);
-    if (!job->Finish(false)) Raise(kUnavailable);
+    const Outcome outcome = job->Close(timeLimitMs_);
+    switch (outcome.how) {
+        case Ended::kExited:
+            if (!WIFEXITED(outcome.status) || WEXITSTATUS(outcome.status) != 0) Raise(kUnavailable);
+            return;
+        case Ended::kTimeUp:
+            Raise(kTimedOut);
+        case Ended::kExitRequested:
+            throw ProgramExit(128 + PendingExitSignal());
+    }
 }
 
 }  // namespace tabulon

@@ -25,11 +25,14 @@ class PrinterChannel {
     void WriteNumber(long value, bool lineEnd = false);
     void TabTo(int column);
     // End of one print job: a command's input is closed and the command waited
-    // for (a non-zero exit raises the general error); devices and files stay open.
+    // for (a non-zero exit raises the general error; one still running after
+    // the time limit is stopped and raises it too); devices and files stay open.
+    // A signal that ends the program ends any printer wait with ProgramExit.
     void EndJob();
 
     int column() const { return column_; }
-    // How long a printer may take no byte before the output fails (10 s).
+    // How long a printer may take no byte, or a command take to end after its
+    // job, before the output fails (10 s).
     void SetTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
 
   private:

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
 #include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
@@ -44,7 +45,6 @@ using namespace std::chrono_literals;
 // Handlers only note what happened and wake the key wait through a pipe, so
 // a signal that arrives just before poll() is never missed.
 
-volatile std::sig_atomic_t g_exitSignal = 0;
 volatile std::sig_atomic_t g_resized = 0;
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
@@ -71,7 +71,7 @@ void Wake() {
 }
 
 void OnExitSignal(int sig) {
-    if (g_exitSignal == 0) g_exitSignal = sig;
+    NoteExitSignal(sig);
     Wake();
 }
 
@@ -317,7 +317,7 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     g_wakeRead = wake[0];
     g_wakeWrite = wake[1];
-    g_exitSignal = 0;
+    ClearExitRequest();
     g_resized = 0;
 
     // Ours before curses starts: curses only installs its own handlers where
@@ -597,7 +597,7 @@ void TerminalBackend::State::WaitUntilLargeEnough() {
 // --- Keys --------------------------------------------------------------------
 
 void TerminalBackend::State::CheckExit() {
-    if (g_exitSignal != 0) throw ProgramExit(128 + g_exitSignal);
+    if (int sig = PendingExitSignal(); sig != 0) throw ProgramExit(128 + sig);
 }
 
 void TerminalBackend::State::TerminalGone(const char* why) {

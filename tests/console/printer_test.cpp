@@ -1,10 +1,23 @@
 #include "console/printer.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
 
+#include "base/exit_request.hpp"
+#include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "support/temp_dir.hpp"
 
@@ -164,6 +177,145 @@ TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
     // The hung command was ended, so the next job can start afresh.
     p.SetTimeLimit(10000);
     EXPECT_EQ(CodeOf([&] { p.EndJob(); }), 0);
+}
+
+// A command that keeps running after its input ends, and notes its process
+// group so the test can tell that the whole group is gone afterwards.
+struct StubbornCommand {
+    std::string pidFile;
+    std::string body;  // what the shell runs after noting its pid
+    std::string Target() const { return "|echo $$ > '" + pidFile + "'; " + body; }
+    // Waits for the shell to note its pid (its process group), up to 5 s.
+    pid_t Group() const {
+        for (int i = 0; i < 500; ++i) {
+            pid_t pid = 0;
+            std::ifstream(pidFile) >> pid;
+            if (pid > 0) return pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+};
+
+// No process of the group is still running. What the shell started is left
+// to init to reap, so zombies do not count.
+bool GroupIsGone(pid_t group) {
+    if (group <= 0) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        // After the command name: state, parent, process group.
+        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t pgrp = 0;
+        if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z') return false;
+    }
+    return true;
+}
+
+bool NoChildLeft() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+TEST_F(PrinterTest, CommandThatOutlivesItsInputIsStoppedAtTheTimeLimit) {
+    // The second ignores SIGTERM, so only SIGKILL ends it.
+    for (const char* body : {"sleep 1000", "trap '' TERM; sleep 1000"}) {
+        StubbornCommand cmd{dir.File("pid"), body};
+        PrinterChannel p(cmd.Target());
+        p.SetTimeLimit(300);
+        p.WriteText("job", true);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(CodeOf([&] { p.EndJob(); }), code::kDeviceTimeout) << body;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << body;
+        EXPECT_TRUE(GroupIsGone(cmd.Group())) << body;
+        EXPECT_TRUE(NoChildLeft()) << body;
+        EXPECT_EQ(CodeOf([&] { p.EndJob(); }), 0) << body;  // nothing left to wait for
+    }
+}
+
+TEST_F(PrinterTest, ChannelEndDoesNotWaitForeverForACommand) {
+    StubbornCommand cmd{dir.File("pid"), "sleep 1000"};
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PrinterChannel p(cmd.Target());
+        p.SetTimeLimit(300);
+        p.WriteText("job", true);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(GroupIsGone(cmd.Group()));
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// Notes SIGTERM as the terminal's handler does, for as long as it lives.
+struct ExitSignalNoted {
+    struct sigaction previous {};
+    ExitSignalNoted() {
+        ClearExitRequest();
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = [](int sig) { NoteExitSignal(sig); };
+        sigaction(SIGTERM, &sa, &previous);
+    }
+    ~ExitSignalNoted() {
+        sigaction(SIGTERM, &previous, nullptr);
+        ClearExitRequest();
+    }
+};
+
+// The status of the ProgramExit that `f` throws, if any.
+std::optional<int> ExitStatusOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramExit& e) {
+        return e.status;
+    } catch (const RunError&) {
+    }
+    return std::nullopt;
+}
+
+TEST_F(PrinterTest, ExitSignalEndsEveryPrinterWait) {
+    struct Case {
+        const char* what;
+        std::function<void(PrinterChannel&)> wait;
+    };
+    const Case cases[] = {
+        {"end of job", [](PrinterChannel& p) { p.EndJob(); }},
+        {"full pipe", [](PrinterChannel& p) { p.WriteText(std::string(1 << 20, 'x')); }},
+    };
+    for (const auto& c : cases) {
+        ExitSignalNoted noted;
+        StubbornCommand cmd{dir.File("pid"), "sleep 1000"};
+        PrinterChannel p(cmd.Target());
+        p.SetTimeLimit(60000);
+        p.WriteText("job", true);
+        const pthread_t self = pthread_self();
+        std::thread sender([self] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            pthread_kill(self, SIGTERM);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<int> status = ExitStatusOf([&] { c.wait(p); });
+        sender.join();
+        EXPECT_EQ(status, 128 + SIGTERM) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+        EXPECT_TRUE(GroupIsGone(cmd.Group())) << c.what;
+        EXPECT_TRUE(NoChildLeft()) << c.what;
+    }
+}
+
+TEST_F(PrinterTest, ExitRequestedBeforeTheWaitEndsItAtOnce) {
+    ExitSignalNoted noted;
+    StubbornCommand cmd{dir.File("pid"), "sleep 1000"};
+    PrinterChannel p(cmd.Target());
+    p.SetTimeLimit(60000);
+    p.WriteText("job", true);
+    const pid_t group = cmd.Group();
+    NoteExitSignal(SIGHUP);
+    EXPECT_EQ(ExitStatusOf([&] { p.EndJob(); }), 128 + SIGHUP);
+    EXPECT_TRUE(GroupIsGone(group));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The real binary with a print command that never ends: SIGTERM still ends
+// TABULON at once while it waits for the command after a PRINT.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "e2e/pty_terminal.hpp"
+#include "e2e/tabulon_screen.hpp"
+#include "ops/card_files.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tabulon::test {
+namespace {
+
+using namespace cardfiles;
+
+TEST(PrinterE2E, SigtermEndsTheWaitForAPrintCommandThatNeverEnds) {
+    TempDir dir;
+    dir.Write("zapis.dat", Card({"Ann", "Adams", "York"}));
+    dir.Write("setdata.dat", Titles({"First name", "Surname", "Town"}));
+    dir.Write("data.idx", " 1 \r\n");
+    PtyTerminal t({.dir = dir.path(), .env = {"TABULON_PRINTER=|sleep 1000"}});
+    ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
+    ASSERT_TRUE(ChooseMenuItem(t, 4)) << t.Dump();  // PRINT
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("Is the printer ready ?"); })) << t.Dump();
+    t.Send(keys::kEnter);
+    ASSERT_TRUE(t.WaitForText(6, 16, "PRINTING")) << t.Dump();
+    // The card is in the pipe by now; the command is being waited for, and
+    // the printer's time limit (10 s) is far off.
+    t.Settle();
+    EXPECT_EQ(t.WaitForExit(std::chrono::milliseconds(100)), std::nullopt);
+    t.Signal(SIGTERM);
+    EXPECT_EQ(t.WaitForExit(std::chrono::seconds(3)), 128 + SIGTERM) << t.Dump();
+}
+
+}  // namespace
+}  // namespace tabulon::test
