@@ -338,7 +338,9 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     // Keys are read here, never by curses; and an update is never cut short
     // because keys are waiting.
     typeahead(-1);
-    cbreak();
+    // Raw: Ctrl+C, Ctrl+\ and Ctrl+Z are keys like the other Ctrl+letters,
+    // not signals that end or stop the program in the middle of a form.
+    raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
@@ -658,7 +660,9 @@ Keystroke TerminalBackend::ReadKey(bool wait) {
             if (s.last) Present(Screen(*s.last));
         }
         int timeout = wait ? -1 : 0;
-        if (auto deadline = s.decoder.Deadline(); deadline && wait) {
+        // A sequence begun but not complete (a lone Esc so far) is settled
+        // within the Esc delay, for a poll too: that key has been typed.
+        if (auto deadline = s.decoder.Deadline()) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
             timeout = static_cast<int>(std::max<long long>(1, left.count()));
         }
