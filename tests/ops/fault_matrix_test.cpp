@@ -111,6 +111,16 @@ void Prepare(const TempDir& dir, const Files& f) {
     dir.Write("setdata.dat", f.titles);
 }
 
+// The states a failure of call #k of this kind may leave. Each operation's
+// first write carries its card, titles or sorted cards, and is the only one
+// synced with fdatasync: failing either must leave the old bytes. Only ADD
+// writes again (its counter), and that failing may leave the card stored
+// with the counter behind it.
+std::vector<Files> AllowedAfter(const Operation& op, FsCall call, int k) {
+    if (call == FsCall::DataSync || (call == FsCall::Write && k == 1)) return {op.allowed.front()};
+    return op.allowed;
+}
+
 bool IsAllowed(const Operation& op, const Files& after) {
     for (const Files& f : op.allowed)
         if (after == f) return true;
@@ -191,7 +201,8 @@ TEST(FaultMatrix, EveryWriteStepFailingInTurnLosesNothing) {
                     EXPECT_EQ(p.ProblemMessage(), kGeneralMessage) << where;
                 }
                 bool allowed = false;
-                for (const Files& f : op.allowed) allowed = allowed || after == f;
+                for (const Files& f : AllowedAfter(op, kind.call, k))
+                    allowed = allowed || after == f;
                 EXPECT_TRUE(allowed) << where << ": " << Describe(after);
             }
         }
@@ -215,9 +226,8 @@ TEST(FaultMatrix, WriteCutShortThenRefusedLeavesNoPartRecord) {
                 continue;
             }
             EXPECT_EQ(p.ProblemMessage(), kGeneralMessage) << where;
-            bool allowed = false;
-            for (const Files& f : op.allowed) allowed = allowed || after == f;
-            EXPECT_TRUE(allowed) << where << ": " << Describe(after);
+            // Both faults hit the first write, so the files are as they were.
+            EXPECT_EQ(after, op.allowed.front()) << where << ": " << Describe(after);
         }
     }
 }
