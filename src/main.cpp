@@ -47,13 +47,11 @@ int main() {
         Say(std::string("tabulon: cannot open the current directory: ") + std::strerror(errno));
         return 1;
     }
+    // Only another program holding the lock stops us. Where the file system
+    // cannot lock at all, there is nothing to do but go on without the lock.
     DirectoryLock lock(dirfd);
-    if (!lock.held()) {
-        if (lock.error() == EWOULDBLOCK)
-            Say("tabulon: another TABULON is already using the card files in this directory");
-        else
-            Say(std::string("tabulon: cannot lock the current directory: ") +
-                std::strerror(lock.error()));
+    if (lock.error() == EWOULDBLOCK) {
+        Say("tabulon: another TABULON is already using the card files in this directory");
         close(dirfd);
         return 1;
     }
