@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/program_test.hpp"
 #include "e2e/pty_terminal.hpp"
 #include "e2e/tabulon_screen.hpp"
 #include "ops/card_files.hpp"
@@ -16,22 +17,12 @@ namespace {
 
 using namespace cardfiles;
 
-class CardsE2E : public ::testing::Test {
+class CardsE2E : public ProgramTest {
   protected:
     void SetUp() override {
-        PtyTerminal::Options o;
-        o.dir = dir.path();
-        term.emplace(o);
+        Start();
         WaitForMenu();
     }
-    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
-    void Expect(int row, int col, std::string_view text) {
-        ASSERT_TRUE(term->WaitForText(row, col, text)) << Screen();
-    }
-    std::string Screen() const { return term->Dump(); }
-
-    TempDir dir;
-    std::optional<PtyTerminal> term;
 };
 
 TEST_F(CardsE2E, SetupAddBrowseViewEditQuit) {

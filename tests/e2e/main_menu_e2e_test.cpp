@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "e2e/program_test.hpp"
 #include "e2e/pty_terminal.hpp"
 #include "e2e/tabulon_screen.hpp"
 #include "support/temp_dir.hpp"
@@ -33,21 +34,7 @@ std::ostream& operator<<(std::ostream& os, Colours c) {
     return os << c.fg << " on " << c.bg;
 }
 
-class MainMenuE2E : public ::testing::Test {
-  protected:
-    void Start(int rows = 25, int cols = 80) {
-        PtyTerminal::Options o;
-        o.dir = dir.path();
-        o.rows = rows;
-        o.cols = cols;
-        term.emplace(o);
-    }
-    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
-    std::string Screen() const { return term->Dump(); }
-
-    TempDir dir;
-    std::optional<PtyTerminal> term;
-};
+using MainMenuE2E = ProgramTest;
 
 TEST_F(MainMenuE2E, MainScreenGlyphsAndColours) {
     Start();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/program_test.hpp"
 #include "e2e/pty_terminal.hpp"
 #include "e2e/tabulon_screen.hpp"
 #include "ops/card_files.hpp"
@@ -32,22 +33,15 @@ struct Picture {
     int cursorCol = 0;
 };
 
-class ResizeE2E : public ::testing::Test {
+class ResizeE2E : public ProgramTest {
   protected:
     void SetUp() override {
         dir.Write("setdata.dat", Titles({"First", "Last"}));
         dir.Write("zapis.dat", Card({"Anna", "Smith"}) + Card({"Bob", "Jones"}));
         dir.Write("data.idx", " 2 \r\n");
-        PtyTerminal::Options o;
-        o.dir = dir.path();
-        term.emplace(o);
+        Start();
         WaitForMenu();
     }
-    void WaitForMenu() { ASSERT_TRUE(WaitForMainMenu(*term)) << Screen(); }
-    void Expect(int row, int col, std::string_view text) {
-        ASSERT_TRUE(term->WaitForText(row, col, text)) << Screen();
-    }
-    std::string Screen() const { return term->Dump(); }
     Picture Take() {
         term->Settle(std::chrono::milliseconds(150));
         Picture p;
@@ -108,9 +102,6 @@ class ResizeE2E : public ::testing::Test {
             << p.cursorCol << "\n"
             << Screen();
     }
-
-    TempDir dir;
-    std::optional<PtyTerminal> term;
 };
 
 // For each kind of screen: too small, back to 80x25 and to 100x30 (both
