@@ -81,15 +81,20 @@ TEST(CrashE2e, KilledWhileSortingLeavesTheOldFileOrTheSortedOne) {
     std::printf("sort kills: %d before the rename, %d after\n", sawOld, sawNew);
 }
 
+// Three cards, their counter and titles: the files ADD and edit start from.
+void WriteThreeCards(const TempDir& dir) {
+    dir.Write("zapis.dat", Cards(3));
+    dir.Write("data.idx", " 3 \r\n");
+    dir.Write("setdata.dat", NumberedTitles());
+}
+
 TEST(CrashE2e, KilledWhileStoringANewCardLosesNothing) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> delay(0, 120);
     const std::string added = Cards(3) + Card({"Smith", "Anna"});
     for (int run = 0; run < 15; ++run) {
         TempDir dir;
-        dir.Write("zapis.dat", Cards(3));
-        dir.Write("data.idx", " 3 \r\n");
-        dir.Write("setdata.dat", NumberedTitles());
+        WriteThreeCards(dir);
         const Outcome o = KillDuring(dir,
                                      std::string(keys::kDown) + keys::kEnter + "Smith" +
                                          keys::kEnter + "Anna" + keys::kCtrlF10,
@@ -109,9 +114,7 @@ TEST(CrashE2e, KilledWhileRewritingAnEditedCardLosesNothing) {
     edited.replace(0, kRecordSize, Card({"FIRST 1X", "NAME 1"}));
     for (int run = 0; run < 15; ++run) {
         TempDir dir;
-        dir.Write("zapis.dat", Cards(3));
-        dir.Write("data.idx", " 3 \r\n");
-        dir.Write("setdata.dat", NumberedTitles());
+        WriteThreeCards(dir);
         const Outcome o = KillDuring(dir,
                                      std::string(keys::kDown) + keys::kDown + keys::kEnter +
                                          keys::kEnter + "e" + keys::kEnd + "X" + keys::kCtrlF10,
