@@ -69,6 +69,8 @@ int RunProgram(Session& s) {
             code = e.code();
         } catch (const std::bad_alloc&) {
             code = code::kOutOfMemory;
+        } catch (const std::exception&) {
+            code = code::kInternalError;
         }
         ProblemBox(s.console, MessageForCode(code));
     }

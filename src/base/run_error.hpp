@@ -14,6 +14,7 @@ inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kOutOfRange = 9;
+inline constexpr int kInternalError = 51;  // a failure of the program itself
 inline constexpr int kTypeMismatch = 13;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;

@@ -4,7 +4,6 @@
 // ScriptEnded, so a test never hangs.
 
 #include <deque>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,9 +12,8 @@
 
 namespace tabulon {
 
-struct ScriptEnded : std::exception {
-    const char* what() const noexcept override { return "key script ended"; }
-};
+// Not a std::exception, so the main loop's trap lets it through.
+struct ScriptEnded {};
 
 class HeadlessBackend : public Backend {
   public:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include "app/main_loop.hpp"
 #include "base/run_error.hpp"
 #include "support/scenario.hpp"
@@ -80,6 +82,33 @@ TEST(ErrorTrap, ErrorInsideAnOperationShowsTheBoxThenTheMenu) {
     const Screen& menu = again.backend.frames().back();
     EXPECT_EQ(menu.at(10, 61).bg(), 3);  // FIND RECORD highlighted
     EXPECT_EQ(menu.at(19, 19).ch, 177);  // the whole main screen repainted
+}
+
+// A file system whose every call fails with an exception that is no RunError.
+struct ThrowingFileSystem : FileSystem {
+    [[noreturn]] static void Fail() { throw std::length_error("a failure of the program"); }
+    int OpenAt(int, const char*, int, mode_t) override { Fail(); }
+    ssize_t PRead(int, void*, std::size_t, off_t) override { Fail(); }
+    ssize_t PWrite(int, const void*, std::size_t, off_t) override { Fail(); }
+    int FDataSync(int) override { Fail(); }
+    int FSync(int) override { Fail(); }
+    int Close(int) override { Fail(); }
+    off_t Size(int) override { Fail(); }
+    int RenameAt(int, const char*, const char*) override { Fail(); }
+    int UnlinkAt(int, const char*) override { Fail(); }
+};
+
+TEST(ErrorTrap, AnyOtherFailureShowsTheGeneralMessageAndTheMenuReturns) {
+    Scenario s;
+    ThrowingFileSystem fs;
+    CardStore store(s.dir.fd(), fs);
+    Session session{s.console, store, s.printer};
+    s.Type("<down><enter>x");  // ADD RECORD, then a key for the box
+    EXPECT_THROW(RunProgram(session), ScriptEnded);
+    const auto& frames = s.backend.frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].Text(19, 19, 46), MessageForCode(0));
+    EXPECT_EQ(frames.back().at(10, 61).bg(), 3);  // FIND RECORD highlighted again
 }
 
 TEST(Quit, CancelRepaintsTheMainScreen) {
