@@ -7,6 +7,8 @@
 
 DEPS := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
         libvterm-dev libbenchmark-dev
+# libFuzzer comes with clang's runtime libraries.
+FUZZ_DEPS := clang libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
@@ -33,7 +35,8 @@ bench: deps
 
 # Each target starts from its committed seeds; what it finds new is kept in
 # build-fuzz/corpus/<target>, and a crashing input lands in build-fuzz/.
-fuzz: deps
+fuzz:
+	@$(MAKE) --no-print-directory deps DEPS="$(DEPS) $(FUZZ_DEPS)"
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DTABULON_FUZZ=ON -DTABULON_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
