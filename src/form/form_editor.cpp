@@ -2,15 +2,10 @@
 
 #include <utility>
 
+#include "base/fit.hpp"
 #include "base/run_error.hpp"
 
 namespace tabulon {
-
-std::string FitToLength(std::string_view text, int length) {
-    std::string out(text.substr(0, static_cast<std::size_t>(length)));
-    out.resize(static_cast<std::size_t>(length), ' ');
-    return out;
-}
 
 std::string FinishedText(std::string_view text) {
     std::string out(text);
@@ -34,7 +29,7 @@ FormEditor::FormEditor(std::vector<FormField> fields) : fields_(std::move(fields
     if (fields_.empty()) Raise(code::kIllegalFunctionCall);
     for (auto& field : fields_) {
         if (field.length < 1) Raise(code::kIllegalFunctionCall);
-        field.text = FitToLength(field.text, field.length);
+        field.text = Fit(field.text, field.length);
     }
 }
 
@@ -103,7 +98,7 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
             clipboard_ = text();
             return {};
         case scan::kCtrlF5:
-            text() = FitToLength(clipboard_, length());
+            text() = Fit(clipboard_, length());
             return RedrawCurrent();
         case scan::kCtrlF6: {
             text() = CentredText(text());

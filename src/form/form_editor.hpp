@@ -65,9 +65,6 @@ class FormEditor {
     std::string clipboard_;
 };
 
-// A text brought to a field's width: cut, or blanks appended.
-std::string FitToLength(std::string_view text, int length);
-
 // A text as the finish returns it: code 0 becomes a blank, trailing blanks go.
 std::string FinishedText(std::string_view text);
 

@@ -4,12 +4,6 @@
 
 namespace tabulon {
 
-std::string Fit(std::string_view value, int width) {
-    std::string out(value.substr(0, static_cast<std::size_t>(width)));
-    out.resize(static_cast<std::size_t>(width), ' ');
-    return out;
-}
-
 int CardRecord::Offset(int field) {
     int offset = 0;
     for (int i = 1; i < field; ++i) offset += Width(i);

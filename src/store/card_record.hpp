@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fit.hpp"
+
 namespace tabulon {
 
 inline constexpr int kFieldCount = 13;
@@ -14,9 +16,6 @@ inline constexpr int kRecordSize = 283;
 inline constexpr std::array<int, kFieldCount> kFieldWidths{25, 25, 15, 25, 20, 20, 20,
                                                            25, 25, 3,  10, 20, 50};
 inline constexpr int kMaxRecordNumber = 32767;
-
-// The text at width exactly `width`: cut, or blanks appended.
-std::string Fit(std::string_view value, int width);
 
 struct CardRecord {
     std::array<std::uint8_t, kRecordSize> bytes{};  // code 0 where nothing was written
