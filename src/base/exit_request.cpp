@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "base/program_exit.hpp"
+
 namespace tabulon {
 namespace {
 
@@ -19,6 +21,14 @@ int PendingExitSignal() noexcept {
 
 void ClearExitRequest() noexcept {
     g_exitSignal = 0;
+}
+
+void ExitForPendingSignal() {
+    throw ProgramExit(128 + PendingExitSignal());
+}
+
+void ThrowIfExitRequested() {
+    if (PendingExitSignal() != 0) ExitForPendingSignal();
 }
 
 }  // namespace tabulon

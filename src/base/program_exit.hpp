@@ -1,8 +1,9 @@
 #pragma once
-// Thrown from a key wait when the program must end at once (a signal such as
-// SIGHUP or SIGTERM arrived): main restores the terminal, closes the files
-// and exits with this status. Not a std::exception, so the main loop, which
-// turns every failure into a ProblemBox, never catches it.
+// Thrown from a key wait or a printer wait when the program must end at once
+// (a signal such as SIGHUP or SIGTERM arrived, or the terminal is gone): main
+// restores the terminal, closes the files and exits with this status. Not a
+// std::exception, so the main loop, which turns every failure into a
+// ProblemBox, never catches it.
 
 namespace tabulon {
 

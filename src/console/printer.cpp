@@ -17,7 +17,6 @@
 #include <cstdlib>
 
 #include "base/exit_request.hpp"
-#include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "console/screen.hpp"
 
@@ -84,7 +83,6 @@ struct Outcome {
     int status = 0;
 };
 
-constexpr std::array kExitSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // A parallel port may say "writable" at once and still refuse the bytes; it
 // is asked again after this pause rather than in a tight loop.
 constexpr auto kRefusedPause = std::chrono::milliseconds(30);
@@ -300,7 +298,7 @@ void PrinterChannel::Send(std::string_view bytes) {
     auto exitNow = [this] {
         stream_->Stop();
         stream_.reset();
-        throw ProgramExit(128 + PendingExitSignal());
+        ExitForPendingSignal();
     };
     int failure = 0;
     while (!bytes.empty()) {
@@ -346,7 +344,7 @@ void PrinterChannel::Send(std::string_view bytes) {
         if (failure == kTimedOut) {
             job->Stop();
         } else if (job->Close(timeLimitMs_).how == Ended::kExitRequested) {
-            throw ProgramExit(128 + PendingExitSignal());
+            ExitForPendingSignal();
         }
     }
     Raise(failure);
@@ -382,7 +380,7 @@ void PrinterChannel::EndJob() {
         case Ended::kTimeUp:
             Raise(kTimedOut);
         case Ended::kExitRequested:
-            throw ProgramExit(128 + PendingExitSignal());
+            ExitForPendingSignal();
     }
 }
 

@@ -49,7 +49,6 @@ volatile std::sig_atomic_t g_resized = 0;
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
-constexpr std::array kExitSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 // What a crash writes to put the terminal back, prepared while it is safe to
@@ -599,7 +598,7 @@ void TerminalBackend::State::WaitUntilLargeEnough() {
 // --- Keys --------------------------------------------------------------------
 
 void TerminalBackend::State::CheckExit() {
-    if (int sig = PendingExitSignal(); sig != 0) throw ProgramExit(128 + sig);
+    ThrowIfExitRequested();
 }
 
 void TerminalBackend::State::TerminalGone(const char* why) {
