@@ -6,6 +6,7 @@
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 
 namespace tabulon {
 namespace {
@@ -37,10 +38,7 @@ void AddRecord(Session& s) {
             counter = store.ReadCounter(Slot::Counter);
         }
 
-        store.Close(Slot::Titles);
-        store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-        const FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
-        store.Close(Slot::Titles);
+        const FieldTitles titles = ReadFieldTitles(store);
 
         // Card numbers are 16-bit: a file of 32767 cards has no room for another.
         if (count >= kMaxRecordNumber) Raise(code::kOverflow);

@@ -12,6 +12,7 @@
 #include "console/cp437.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 
 namespace tabulon {
 namespace {
@@ -119,9 +120,7 @@ bool ShowRecordView(Session& s, int n) {
     PaintShadedBackground(c);
 
     c.SetColours(view::kFrameFg, view::kBg);
-    store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    const FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
+    const FieldTitles titles = ReadFieldTitles(store);
     c.WriteAt(view::kTop, view::kFrameColumn,
               FrameLine(kDoubleTopLeft, view::kFrameInner, kDoubleHoriz, kDoubleTopRight));
     for (int i = 1; i <= kFieldCount; ++i)
@@ -130,7 +129,6 @@ bool ShowRecordView(Session& s, int n) {
                       Blanks(view::kFrameInner - 2 - kTitleWidth) + Glyph(kDoubleVert));
     c.WriteAt(view::kTop + kFieldCount + 1, view::kFrameColumn,
               FrameLine(kDoubleBottomLeft, view::kFrameInner, kDoubleHoriz, kDoubleBottomRight));
-    store.Close(Slot::Titles);
 
     c.WriteAt(view::kTop, view::kCounterColumn, "[");
     c.WriteNumber(n);

@@ -4,6 +4,7 @@
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 
 namespace tabulon {
 
@@ -21,10 +22,7 @@ void EditRecord(Session& s, int n, const CardRecord& values) {
     c.WriteNumber(n, true);
     c.SetColours(colours.textFg, colours.textBg);
 
-    store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    WriteCardTitles(c, store.ReadTitles(Slot::Titles, 1));
-    store.Close(Slot::Titles);
+    WriteCardTitles(c, ReadFieldTitles(store));
 
     std::vector<FormField> fields = CardFormFields(values);
     EditForm(c, colours, fields);

@@ -14,6 +14,7 @@
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 #include "ops/upper_case.hpp"
 
 namespace tabulon {
@@ -72,9 +73,7 @@ void DrawSearchBox(Console& c) {
 // the record's values beside them.
 void ShowMatch(Session& s, const CardRecord& record, int n, int countShown) {
     Console& c = s.console;
-    s.store.Close(Slot::Titles);
-    s.store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    const FieldTitles titles = s.store.ReadTitles(Slot::Titles, 1);
+    const FieldTitles titles = ReadFieldTitles(s.store);
 
     c.SetColours(kBoxFg, kBoxBg);
     c.WriteAt(6, 6, FrameLine(kDoubleTopLeft, 68, kDoubleHoriz, kDoubleTopRight));
@@ -90,7 +89,6 @@ void ShowMatch(Session& s, const CardRecord& record, int n, int countShown) {
         c.WriteText(Glyph(kDoubleVert));
     }
     c.WriteAt(20, 6, FrameLine(kDoubleBottomLeft, 68, kDoubleHoriz, kDoubleBottomRight));
-    s.store.Close(Slot::Titles);
 
     c.SetColours(kValueFg, kBoxBg);
     for (int i = 1; i <= kFieldCount; ++i) {

@@ -8,6 +8,7 @@
 #include "console/cp437.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 
 namespace tabulon {
 namespace {
@@ -49,14 +50,6 @@ void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldT
     }
 }
 
-FieldTitles ReadTitles(CardStore& store) {
-    store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
-    store.Close(Slot::Titles);
-    return titles;
-}
-
 // Returns true when the user stopped the printing with a key.
 bool PrintAll(Session& s) {
     Console& c = s.console;
@@ -66,7 +59,7 @@ bool PrintAll(Session& s) {
     const int last = std::min(total, kMaxRecordNumber);
     for (int n = 1; n <= last; ++n) {
         const CardRecord record = s.store.ReadRecord(Slot::Records, n);
-        PrintBlock(s.printer, n, record, ReadTitles(s.store));
+        PrintBlock(s.printer, n, record, ReadFieldTitles(s.store));
         DrawStopBox(c);
         if (!c.PollKey().empty()) return true;
     }

@@ -7,6 +7,7 @@
 #include "console/cp437.hpp"
 #include "form/edit_form.hpp"
 #include "ops/operations.hpp"
+#include "ops/title_file.hpp"
 
 namespace tabulon {
 namespace {
@@ -25,10 +26,7 @@ void SetupTitles(Session& s) {
     c.SetColours(s.colours.textFg, s.colours.textBg);
     c.ClearTextArea();
 
-    // Closed first: an operation abandoned by an error may have left it open.
-    store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    const FieldTitles old = store.ReadTitles(Slot::Titles, 1);
+    const FieldTitles old = ReadFieldTitles(store);
 
     std::vector<FormField> fields;
     for (int k = 1; k <= kFieldCount; ++k) {
@@ -40,10 +38,7 @@ void SetupTitles(Session& s) {
 
     FieldTitles titles;
     for (int k = 1; k <= kFieldCount; ++k) titles.SetTitle(k, fields[k - 1].text);
-    store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
-    store.WriteTitles(Slot::Titles, 1, titles);
-    store.Close(Slot::Titles);
+    WriteFieldTitles(store, titles);
 }
 
 }  // namespace tabulon

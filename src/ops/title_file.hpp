@@ -1,0 +1,14 @@
+#pragma once
+// The field titles, kept as record 1 of the title file. Each access closes
+// slot 3 first, since an operation abandoned by an error may have left it
+// open, and closes it again when done.
+
+#include "store/card_store.hpp"
+#include "store/field_titles.hpp"
+
+namespace tabulon {
+
+FieldTitles ReadFieldTitles(CardStore& store);
+void WriteFieldTitles(CardStore& store, const FieldTitles& titles);
+
+}  // namespace tabulon
