@@ -80,21 +80,21 @@ MenuItem ShowMainMenu(Console& c) {
     int selected = menu::kFirstRow;
     for (;;) {
         WriteLabel(c, selected, menu::kHighlightFg, menu::kHighlightBg);
-        // Only the last character of a keystroke counts, so H, P, G and O act
-        // as Up, Down, Home and End.
+        // Only the last character of a keystroke counts, so H, P, G and O
+        // (whose codes are those scan codes) act as Up, Down, Home and End.
         int key = c.NextKey().last();
         WriteLabel(c, selected, menu::kFg, menu::kBg);
         switch (key) {
-            case 13:
+            case ch::kEnter:
                 return static_cast<MenuItem>(selected - menu::kFirstRow + 1);
-            case 72:
+            case scan::kUp:
                 --selected;
                 break;
-            case 80:
+            case scan::kDown:
                 ++selected;
                 break;
-            case 71:
-            case 79:
+            case scan::kHome:
+            case scan::kEnd:
                 selected = menu::kLastRow;
                 break;
             default:

@@ -21,16 +21,16 @@ struct ScanSet {
 
 // PC scan codes of each named key, plain and with one modifier held.
 constexpr std::array<ScanSet, 10> kEditScans{{
-    {72, 72, 141, 152},  // Up
-    {80, 80, 145, 160},  // Down
-    {75, 75, 115, 155},  // Left
-    {77, 77, 116, 157},  // Right
-    {71, 71, 119, 151},  // Home
-    {79, 79, 117, 159},  // End
-    {73, 73, 132, 153},  // PgUp
-    {81, 81, 118, 161},  // PgDn
-    {82, 82, 146, 162},  // Ins
-    {83, 83, 147, 163},  // Del
+    {scan::kUp, scan::kUp, 141, 152},
+    {scan::kDown, scan::kDown, 145, 160},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, 155},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, 157},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, 151},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, 159},
+    {scan::kPgUp, scan::kPgUp, 132, 153},
+    {scan::kPgDn, scan::kPgDn, 118, 161},
+    {scan::kIns, scan::kIns, 146, 162},
+    {scan::kDel, scan::kDel, 147, 163},
 }};
 
 // Modifier bits as xterm encodes them (the parameter minus one).
@@ -45,7 +45,7 @@ Keystroke NamedKey(Named key, int fn, int mods) {
         if (fn <= 10) {
             s = {scan::kF1 + fn - 1, 84 + fn - 1, scan::kCtrlF1 + fn - 1, 104 + fn - 1};
         } else {
-            s = fn == 11 ? ScanSet{133, 135, 137, 139} : ScanSet{134, 136, 138, 140};
+            s = fn == 11 ? ScanSet{scan::kF11, 135, 137, 139} : ScanSet{scan::kF12, 136, 138, 140};
         }
     } else {
         s = kEditScans[static_cast<int>(key)];
@@ -208,7 +208,7 @@ std::optional<Keystroke> ControlSequence(std::string_view params, char final) {
             return FromNamed(key, fn, mods);
         }
         case 'Z':
-            return Keystroke::Extended(15);  // Shift+Tab
+            return Keystroke::Extended(scan::kShiftTab);
         case 'a':  // rxvt: Shift+arrows, which the PC reports as the arrows
             return NamedKey(Named::Up, 0, 0);
         case 'b':

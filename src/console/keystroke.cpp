@@ -23,10 +23,6 @@ constexpr std::array kNamedScans{
     NamedScan{"c-left", scan::kCtrlLeft}, NamedScan{"c-right", scan::kCtrlRight},
 };
 
-// PC scan codes of the letter keys, a..z, as Alt+letter delivers them.
-constexpr std::array<int, 26> kLetterScans{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 std::optional<Keystroke> FromName(std::string_view name) {
     if (name == "enter") return Keystroke::Char(ch::kEnter);
     if (name == "esc") return Keystroke::Char(ch::kEsc);
@@ -57,19 +53,13 @@ std::optional<Keystroke> FromName(std::string_view name) {
             return Keystroke::Extended((ctrl ? scan::kCtrlF1 : scan::kF1) + *v - 1);
     }
     if (name.size() == 3 && name[1] == '-' && name[2] >= 'a' && name[2] <= 'z') {
-        if (name[0] == 'c') return Keystroke::Char(name[2] - 'a' + 1);
+        if (name[0] == 'c') return Keystroke::Char(ch::Ctrl(name[2]));
         if (name[0] == 'a') return Keystroke::Extended(*AltScanCode(name[2]));
     }
     return std::nullopt;
 }
 
 }  // namespace
-
-std::optional<int> AltScanCode(char letter) {
-    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-    if (letter < 'a' || letter > 'z') return std::nullopt;
-    return kLetterScans[letter - 'a'];
-}
 
 std::vector<Keystroke> ParseKeys(std::string_view script) {
     std::vector<Keystroke> keys;

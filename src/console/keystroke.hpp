@@ -4,6 +4,7 @@
 // extended key. Its text form ("<c-f10>", "<up>", "a") round-trips, so tests
 // and fuzz corpora can be written as key scripts.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 namespace tabulon {
 
 namespace scan {
+inline constexpr int kShiftTab = 15;
 inline constexpr int kF1 = 59;  // F1..F10 are 59..68
 inline constexpr int kF11 = 133;
 inline constexpr int kF12 = 134;
@@ -43,6 +45,11 @@ inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
 inline constexpr int kEsc = 27;
+
+// The control code of Ctrl+letter ('a'..'z' or 'A'..'Z'): Ctrl('d') is 4.
+constexpr int Ctrl(char letter) {
+    return letter & 0x1F;
+}
 }  // namespace ch
 
 struct Keystroke {
@@ -58,8 +65,18 @@ struct Keystroke {
     bool operator==(const Keystroke&) const = default;
 };
 
-// The scan code of Alt+letter ('a'..'z'), or nullopt for any other character.
-std::optional<int> AltScanCode(char letter);
+// PC scan codes of the letter keys, a..z, as Alt+letter delivers them.
+inline constexpr std::array<int, 26> kLetterScans{30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                  36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                  31, 20, 22, 47, 17, 45, 21, 44};
+
+// The scan code of Alt+letter ('a'..'z', either case), or nullopt for any
+// other character.
+constexpr std::optional<int> AltScanCode(char letter) {
+    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+    if (letter < 'a' || letter > 'z') return std::nullopt;
+    return kLetterScans[static_cast<std::size_t>(letter - 'a')];
+}
 
 // Parses a key script: literal characters, and names in angle brackets:
 // <enter> <esc> <tab> <bs> <lt> <up> <down> <left> <right> <home> <end>

@@ -3,17 +3,6 @@
 namespace tabulon {
 namespace {
 
-// Ctrl+letter codes that stand in for editing keys, for keyboards and
-// terminals where the extended key is awkward to reach.
-constexpr int kCtrlA = 1;   // Home
-constexpr int kCtrlB = 2;   // Left
-constexpr int kCtrlD = 4;   // Del
-constexpr int kCtrlE = 5;   // End
-constexpr int kCtrlF = 6;   // Right
-constexpr int kCtrlJ = 10;  // Enter (a line feed from a terminal)
-constexpr int kCtrlK = 11;  // Ctrl+End: erase to the end of the line
-constexpr int kCtrlU = 21;  // Esc: erase the whole line
-
 constexpr int kTabStop = 8;
 
 bool IsFunctionKey(int scan) {
@@ -74,12 +63,13 @@ LineEditor::Outcome LineEditor::HandleExtended(int scan) {
 }
 
 // Control characters: Backspace, Tab, Enter and Esc, a few Ctrl+letter
-// equivalents of editing keys, and a beep for every other one (Ctrl+C
+// equivalents of editing keys (for keyboards and terminals where the extended
+// key is awkward to reach), and a beep for every other one (Ctrl+C
 // included: the line input has nothing to interrupt).
 LineEditor::Outcome LineEditor::HandleControl(int code) {
     switch (code) {
         case ch::kEnter:
-        case kCtrlJ:
+        case ch::Ctrl('j'):  // a line feed from a terminal
             return Outcome::kDone;
         case ch::kBackspace:
             if (cursor_ > 0) text_.erase(--cursor_, 1);
@@ -90,22 +80,22 @@ LineEditor::Outcome LineEditor::HandleControl(int code) {
             } while (cursor_ % kTabStop != 0);
             return Outcome::kHandled;
         case ch::kEsc:
-        case kCtrlU:
+        case ch::Ctrl('u'):
             text_.clear();
             cursor_ = 0;
             insert_ = false;
             return Outcome::kHandled;
-        case kCtrlA:
+        case ch::Ctrl('a'):
             return HandleExtended(scan::kHome);
-        case kCtrlB:
+        case ch::Ctrl('b'):
             return HandleExtended(scan::kLeft);
-        case kCtrlD:
+        case ch::Ctrl('d'):
             return HandleExtended(scan::kDel);
-        case kCtrlE:
+        case ch::Ctrl('e'):
             return HandleExtended(scan::kEnd);
-        case kCtrlF:
+        case ch::Ctrl('f'):
             return HandleExtended(scan::kRight);
-        case kCtrlK:
+        case ch::Ctrl('k'):
             return HandleExtended(scan::kCtrlEnd);
         default:
             return Outcome::kBeep;

@@ -39,9 +39,8 @@ constexpr Button kOkCancelButtons[] = {{"OK", answer::kOk}, {"Cancel", answer::k
 constexpr Button kYesNoButtons[] = {{"&Yes", answer::kYes}, {"&No", answer::kNo}};
 
 // Alt+Y and Alt+N, the other way to press an access letter.
-constexpr int kAltY = 21;
-constexpr int kAltN = 49;
-constexpr int kShiftTab = 15;
+constexpr int kAltY = *AltScanCode('y');
+constexpr int kAltN = *AltScanCode('n');
 
 int ShownWidth(std::string_view label) {
     return static_cast<int>(label.size()) + 4 - (label.find('&') != label.npos ? 1 : 0);
@@ -153,7 +152,7 @@ int AnswerFor(const Keystroke& key, int buttonSet, std::span<const Button> butto
                 focus = (focus + 1) % n;
                 return 0;
             case scan::kLeft:
-            case kShiftTab:
+            case scan::kShiftTab:
                 focus = (focus + n - 1) % n;
                 return 0;
             case kAltY:

@@ -176,7 +176,8 @@ std::chrono::milliseconds EscDelay() {
 void LearnTerminalKeys(KeyDecoder& decoder) {
     struct Named {
         const char* cap;
-        int scan;
+        int scan;  // the plain key's
+        int mods = 0;
     };
     static constexpr Named kKeys[] = {
         {"kcuu1", scan::kUp},
@@ -191,20 +192,21 @@ void LearnTerminalKeys(KeyDecoder& decoder) {
         {"kdch1", scan::kDel},
         {"kf11", scan::kF11},
         {"kf12", scan::kF12},
-        {"kHOM5", scan::kCtrlHome},
-        {"kEND5", scan::kCtrlEnd},
-        {"kLFT5", scan::kCtrlLeft},
-        {"kRIT5", scan::kCtrlRight},
-        {"kUP5", 141},
-        {"kDN5", 145},
-        {"kPRV5", 132},
-        {"kNXT5", 118},
-        {"kIC5", 146},
-        {"kDC5", 147},
-        {"kcbt", 15},
+        {"kHOM5", scan::kHome, modifier::kCtrl},
+        {"kEND5", scan::kEnd, modifier::kCtrl},
+        {"kLFT5", scan::kLeft, modifier::kCtrl},
+        {"kRIT5", scan::kRight, modifier::kCtrl},
+        {"kUP5", scan::kUp, modifier::kCtrl},
+        {"kDN5", scan::kDown, modifier::kCtrl},
+        {"kPRV5", scan::kPgUp, modifier::kCtrl},
+        {"kNXT5", scan::kPgDn, modifier::kCtrl},
+        {"kIC5", scan::kIns, modifier::kCtrl},
+        {"kDC5", scan::kDel, modifier::kCtrl},
+        {"kcbt", scan::kShiftTab},
     };
     for (const auto& k : kKeys)
-        if (const char* s = Capability(k.cap)) decoder.AddSequence(s, Keystroke::Extended(k.scan));
+        if (const char* s = Capability(k.cap))
+            decoder.AddSequence(s, WithModifiers(Keystroke::Extended(k.scan), k.mods));
     for (int n = 1; n <= 10; ++n) {
         std::string name = "kf" + std::to_string(n);
         if (const char* s = Capability(name.c_str()))

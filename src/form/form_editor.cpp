@@ -49,11 +49,11 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
     if (c == 0) c = key.last();
     switch (c) {
         case scan::kRight:
-        case 4:  // Ctrl+D
+        case ch::Ctrl('d'):
             Right();
             return {};
         case scan::kLeft:
-        case 19:  // Ctrl+S
+        case ch::Ctrl('s'):
             Left();
             return {};
         case scan::kHome:
@@ -69,14 +69,14 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
             position_ = length() - 1;
             return {};
         case scan::kUp:
-        case 5:  // Ctrl+E
+        case ch::Ctrl('e'):
             GoToField(current_ == 0 ? 0 : current_ - 1);
             return {};
         case ch::kEnter:
             if (onLastField()) return {FormChange::kFinished, current_, 0};
             [[fallthrough]];
         case scan::kDown:
-        case 24:  // Ctrl+X
+        case ch::Ctrl('x'):
             GoToField(onLastField() ? current_ : current_ + 1);
             return {};
         case scan::kPgUp:
