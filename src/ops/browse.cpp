@@ -11,6 +11,7 @@
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "console/shaded_background.hpp"
+#include "ops/card_view.hpp"
 #include "ops/operations.hpp"
 #include "ops/title_file.hpp"
 
@@ -42,13 +43,8 @@ constexpr int kBoxTop = 6;  // line k is on row kBoxTop + k
 }  // namespace list
 
 namespace view {
-constexpr int kFrameFg = 0;  // black on light grey: frame, titles and counter
-constexpr int kValueFg = 4;  // red on light grey: values, key help, END OF FILE
-constexpr int kBg = 7;
-constexpr int kFrameColumn = 6;
-constexpr int kFrameInner = 68;
-constexpr int kTop = 6;  // field i is on row kTop + i
-constexpr int kValueColumn = 23;
+constexpr int kKeyHelpFg = 4;  // red on light grey: key help, END OF FILE
+constexpr int kKeyHelpBg = 7;
 constexpr int kCounterColumn = 50;
 }  // namespace view
 
@@ -119,27 +115,11 @@ bool ShowRecordView(Session& s, int n) {
     c.SetCursor(1, 1, 0);
     PaintShadedBackground(c);
 
-    c.SetColours(view::kFrameFg, view::kBg);
     const FieldTitles titles = ReadFieldTitles(store);
-    c.WriteAt(view::kTop, view::kFrameColumn,
-              FrameLine(kDoubleTopLeft, view::kFrameInner, kDoubleHoriz, kDoubleTopRight));
-    for (int i = 1; i <= kFieldCount; ++i)
-        c.WriteAt(view::kTop + i, view::kFrameColumn,
-                  Glyph(kDoubleVert) + Blanks(2) + titles.Title(i) +
-                      Blanks(view::kFrameInner - 2 - kTitleWidth) + Glyph(kDoubleVert));
-    c.WriteAt(view::kTop + kFieldCount + 1, view::kFrameColumn,
-              FrameLine(kDoubleBottomLeft, view::kFrameInner, kDoubleHoriz, kDoubleBottomRight));
-
-    c.WriteAt(view::kTop, view::kCounterColumn, "[");
-    c.WriteNumber(n);
-    c.WriteText("/");
-    c.WriteNumber(RecordCount(store));
-    c.WriteText("]");
-
-    c.SetColours(view::kValueFg, view::kBg);
+    const int count = RecordCount(store);
     const CardRecord card = store.ReadRecord(Slot::Records, n);
-    for (int i = 1; i <= kFieldCount; ++i)
-        c.WriteAt(view::kTop + i, view::kValueColumn, card.Field(i));
+    DrawCardView(c, titles, card, n, count, view::kCounterColumn);
+    c.SetColours(view::kKeyHelpFg, view::kKeyHelpBg);
     c.WriteAt(23, 10, "<ESC> BACK");
     c.WriteAt(23, 64, "<E> EDIT");
 

@@ -13,6 +13,7 @@
 #include "console/cp437.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
+#include "ops/card_view.hpp"
 #include "ops/operations.hpp"
 #include "ops/title_file.hpp"
 #include "ops/upper_case.hpp"
@@ -22,9 +23,10 @@ namespace {
 
 static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
 
-constexpr int kBoxFg = 0;  // black on light grey: the search box and the match box
+constexpr int kBoxFg = 0;  // black on light grey: the search box
 constexpr int kBoxBg = 7;
-constexpr int kValueFg = 4;  // red on light grey: values, the question, the not-found line
+constexpr int kValueFg = 4;  // red on light grey: the question, the not-found line
+constexpr int kCounterColumn = 60;
 
 // The searched fields are the leading bytes of a record.
 constexpr int kSearchedBytes = 233;
@@ -67,34 +69,6 @@ void DrawSearchBox(Console& c) {
     c.WriteAt(2, 5, FrameLine(kDoubleTopLeft, 70, kDoubleHoriz, kDoubleTopRight));
     c.WriteAt(3, 5, Glyph(kDoubleVert) + Blanks(70) + Glyph(kDoubleVert));
     c.WriteAt(4, 5, FrameLine(kDoubleBottomLeft, 70, kDoubleHoriz, kDoubleBottomRight));
-}
-
-// The MatchScreen: the titles in a box with the counter over its top border,
-// the record's values beside them.
-void ShowMatch(Session& s, const CardRecord& record, int n, int countShown) {
-    Console& c = s.console;
-    const FieldTitles titles = ReadFieldTitles(s.store);
-
-    c.SetColours(kBoxFg, kBoxBg);
-    c.WriteAt(6, 6, FrameLine(kDoubleTopLeft, 68, kDoubleHoriz, kDoubleTopRight));
-    c.SetCursor(6, 60);
-    c.WriteText("[");
-    c.WriteNumber(n);
-    c.WriteText("/");
-    c.WriteNumber(countShown);
-    c.WriteText("]");
-    for (int i = 1; i <= kFieldCount; ++i) {
-        c.WriteAt(6 + i, 6, Glyph(kDoubleVert) + Blanks(2) + titles.Title(i));
-        c.TabTo(75);
-        c.WriteText(Glyph(kDoubleVert));
-    }
-    c.WriteAt(20, 6, FrameLine(kDoubleBottomLeft, 68, kDoubleHoriz, kDoubleBottomRight));
-
-    c.SetColours(kValueFg, kBoxBg);
-    for (int i = 1; i <= kFieldCount; ++i) {
-        c.SetCursor(6 + i, 23);
-        c.WriteText(record.Field(i), true);
-    }
 }
 
 // "Find next match (Y/N)?" until Y or N; any other key gets the alert.
@@ -150,7 +124,7 @@ void FindRecord(Session& s) {
     for (int n = 1; n <= last; ++n) {
         const CardRecord& record = records.Get(n);
         if (!RecordMatches(record, key)) continue;
-        ShowMatch(s, record, n, countShown);
+        DrawCardView(c, ReadFieldTitles(s.store), record, n, countShown, kCounterColumn);
         if (!AskFindNext(c)) {
             s.store.Close(Slot::Records);
             return;
