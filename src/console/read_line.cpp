@@ -8,9 +8,6 @@
 namespace tabulon {
 namespace {
 
-constexpr int kInsertShapeStart = 4;  // lower half block
-constexpr int kInsertShapeStop = 7;
-
 // Shows a LineEditor's text on the screen from the cell after the prompt.
 // A line longer than its row continues on the next rows by the screen's
 // writing rules, scrolling the text area where they say so; each row the
@@ -95,8 +92,7 @@ class LineView {
     }
 
     void Place(const std::string& text, std::size_t index, bool insert) {
-        int start = insert ? kInsertShapeStart : shape_.start;
-        int stop = insert ? kInsertShapeStop : shape_.stop;
+        const auto [start, stop] = insert ? kHalfBlock : CursorShape{shape_.start, shape_.stop};
         Cell at = CellOf(index);
         if (at.piece < rows_.size()) {
             c_.SetCursor(rows_[at.piece], at.column, 1, start, stop);

@@ -24,12 +24,20 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// A cursor shape as the first and last scan line it covers, 0..31, in a cell
+// of eight: an underline while overwriting, a lower half block while inserting.
+struct CursorShape {
+    int start, stop;
+};
+inline constexpr CursorShape kUnderline{6, 7};
+inline constexpr CursorShape kHalfBlock{4, 7};
+
 struct Cursor {
     int row = 1;
     int column = 1;  // 1..81; 81 means "after the last column"
     bool visible = true;
-    int start = 6;  // scan lines of the cursor shape, 0..31
-    int stop = 7;
+    int start = kUnderline.start;  // scan lines of the cursor shape
+    int stop = kUnderline.stop;
     bool operator==(const Cursor&) const = default;
 };
 

@@ -5,12 +5,6 @@
 namespace tabulon {
 namespace {
 
-// Cursor shapes as scan lines of an 8-line cell: an underline while
-// overwriting, a lower half block while inserting.
-constexpr int kOverwriteStart = 6;
-constexpr int kInsertStart = 4;
-constexpr int kShapeStop = 7;
-
 void DrawField(Console& console, const FormField& field) {
     console.WriteAt(field.row, field.column, field.text);
 }
@@ -25,8 +19,8 @@ void EditForm(Console& console, const FormColours& colours, std::vector<FormFiel
 
     for (;;) {
         console.SetColours(colours.fieldFg, colours.fieldBg);
-        console.SetCursor(editor.cursorRow(), editor.cursorColumn(), 1,
-                          editor.insertMode() ? kInsertStart : kOverwriteStart, kShapeStop);
+        const CursorShape shape = editor.insertMode() ? kHalfBlock : kUnderline;
+        console.SetCursor(editor.cursorRow(), editor.cursorColumn(), 1, shape.start, shape.stop);
         const FormUpdate update = editor.HandleKey(console.NextKey());
         const FormField& field = editor.fields()[update.field];
         switch (update.change) {
