@@ -21,9 +21,7 @@ void AddRecord(Session& s) {
     store.Close(Slot::Records);
     store.Close(Slot::Counter);
     for (;;) {
-        c.SetCursor(1, 1);
-        c.SetColours(s.colours.textFg, s.colours.textBg);
-        c.ClearTextArea();
+        ClearFormScreen(c, s.colours);
 
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
         const std::int64_t length = store.Length(Slot::Records);

@@ -14,6 +14,11 @@ FormField FieldAt(int field, std::string text) {
 
 }  // namespace
 
+void ClearFormScreen(Console& c, const FormColours& colours) {
+    c.SetColours(colours.textFg, colours.textBg);
+    c.ClearTextArea();
+}
+
 void WriteCardTitles(Console& c, const FieldTitles& titles) {
     for (int i = 1; i <= kFieldCount; ++i)
         c.WriteAt(RowOf(i), kCardFormTitleColumn, titles.Title(i));

@@ -1,13 +1,15 @@
 #pragma once
 // The form screen of one card, shared by ADD RECORD and the record edit: the
 // thirteen titles at column 6 of rows 6 to 18, each field beside its title
-// from column 20, as wide as the card's field.
+// from column 20, as wide as the card's field. SETUP edits the titles in the
+// same rows and column.
 
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "form/edit_form.hpp"
+#include "form/form_colours.hpp"
 #include "store/card_record.hpp"
 #include "store/field_titles.hpp"
 
@@ -16,6 +18,10 @@ namespace tabulon {
 inline constexpr int kCardFormFirstRow = 6;
 inline constexpr int kCardFormTitleColumn = 6;
 inline constexpr int kCardFormFieldColumn = 20;
+
+// Clears the text area in the text pair, which stays set, leaving the cursor
+// at the top left: the opening of every form screen.
+void ClearFormScreen(Console& console, const FormColours& colours);
 
 // Writes the titles in the current colours.
 void WriteCardTitles(Console& console, const FieldTitles& titles);

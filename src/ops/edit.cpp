@@ -13,12 +13,9 @@ void EditRecord(Session& s, int n, const CardRecord& values) {
     CardStore& store = s.store;
     const FormColours& colours = s.colours;
 
-    c.SetCursor(1, 1);
-    c.SetColours(colours.textFg, colours.textBg);
-    c.ClearTextArea();
+    ClearFormScreen(c, colours);
     // The card's number in a blue band at the top left.
     c.SetColours(colours.fieldFg, colours.fieldBg);
-    c.SetCursor(1, 1);
     c.WriteNumber(n, true);
     c.SetColours(colours.textFg, colours.textBg);
 

@@ -6,15 +6,14 @@
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "form/edit_form.hpp"
+#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 #include "ops/title_file.hpp"
 
 namespace tabulon {
 namespace {
 
-constexpr int kFirstRow = 6;
-constexpr int kTitleColumn = 6;
-constexpr int kBarColumn = kTitleColumn + kTitleWidth;
+constexpr int kBarColumn = kCardFormTitleColumn + kTitleWidth;
 
 }  // namespace
 
@@ -22,17 +21,15 @@ void SetupTitles(Session& s) {
     Console& c = s.console;
     CardStore& store = s.store;
 
-    c.SetCursor(1, 1);
-    c.SetColours(s.colours.textFg, s.colours.textBg);
-    c.ClearTextArea();
+    ClearFormScreen(c, s.colours);
 
     const FieldTitles old = ReadFieldTitles(store);
 
     std::vector<FormField> fields;
     for (int k = 1; k <= kFieldCount; ++k) {
-        const auto row = static_cast<std::int16_t>(kFirstRow - 1 + k);
+        const auto row = static_cast<std::int16_t>(kCardFormFirstRow - 1 + k);
         c.WriteAt(row, kBarColumn, Run(CardRecord::Width(k), cp437::kLightShade));
-        fields.push_back({row, kTitleColumn, kTitleWidth, old.Title(k)});
+        fields.push_back({row, kCardFormTitleColumn, kTitleWidth, old.Title(k)});
     }
     EditForm(c, s.colours, fields);
 
