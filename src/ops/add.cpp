@@ -18,9 +18,9 @@ constexpr const char* kNextRecordPrompt = "    NEXT RECORD ?";
 void AddRecord(Session& s) {
     Console& c = s.console;
     CardStore& store = s.store;
-    store.Close(Slot::Records);
-    store.Close(Slot::Counter);
     for (;;) {
+        store.Close(Slot::Records);
+        store.Close(Slot::Counter);
         ClearFormScreen(c, s.colours);
 
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
@@ -40,26 +40,23 @@ void AddRecord(Session& s) {
 
         // Card numbers are 16-bit: a file of 32767 cards has no room for another.
         if (count >= kMaxRecordNumber) Raise(code::kOverflow);
-        const int ceiling = count + 1;
+        const int newNumber = count + 1;
         // The counter holds the number of the last card added. One ahead of the
         // file is refused; one behind it would overwrite a card, so the card is
         // appended instead.
-        if (counter + 1 > ceiling) Raise(code::kBadRecordNumber);
-        const int r = ceiling;
+        if (counter + 1 > newNumber) Raise(code::kBadRecordNumber);
 
         WriteCardTitles(c, titles);
         std::vector<FormField> fields = EmptyCardFormFields();
         EditForm(c, s.colours, fields);
-        store.WriteRecord(Slot::Records, r, CardFromFields(fields));
+        store.WriteRecord(Slot::Records, newNumber, CardFromFields(fields));
 
         store.Close(Slot::Counter);
         store.OpenTextForWriting(Slot::Counter, kCounterFile);
-        store.WriteCounter(Slot::Counter, static_cast<std::int16_t>(r));
+        store.WriteCounter(Slot::Counter, static_cast<std::int16_t>(newNumber));
         store.Close(Slot::Counter);
 
         if (MessageBox(c, kNextRecordPrompt, kYesNo) != answer::kYes) return;
-        store.Close(Slot::Records);
-        store.Close(Slot::Counter);
     }
 }
 
