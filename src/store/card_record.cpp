@@ -4,12 +4,6 @@
 
 namespace tabulon {
 
-int CardRecord::Offset(int field) {
-    int offset = 0;
-    for (int i = 1; i < field; ++i) offset += Width(i);
-    return offset;
-}
-
 std::string CardRecord::Field(int field) const {
     const auto* first = bytes.data() + Offset(field);
     return std::string(first, first + Width(field));

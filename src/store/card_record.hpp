@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -16,17 +17,24 @@ inline constexpr int kRecordSize = 283;
 inline constexpr std::array<int, kFieldCount> kFieldWidths{25, 25, 15, 25, 20, 20, 20,
                                                            25, 25, 3,  10, 20, 50};
 inline constexpr int kMaxRecordNumber = 32767;
+static_assert(std::accumulate(kFieldWidths.begin(), kFieldWidths.end(), 0) == kRecordSize);
 
 struct CardRecord {
     std::array<std::uint8_t, kRecordSize> bytes{};  // code 0 where nothing was written
 
-    static int Offset(int field);  // field 1..13
-    static int Width(int field) { return kFieldWidths[field - 1]; }
+    // field 1..13
+    static constexpr int Offset(int field) {
+        int offset = 0;
+        for (int i = 1; i < field; ++i) offset += Width(i);
+        return offset;
+    }
+    static constexpr int Width(int field) { return kFieldWidths[field - 1]; }
 
     // Field i at its full width, fill blanks and code 0 included.
     std::string Field(int field) const;
     void SetField(int field, std::string_view value);
     bool operator==(const CardRecord&) const = default;
 };
+static_assert(sizeof(CardRecord) == kRecordSize);
 
 }  // namespace tabulon

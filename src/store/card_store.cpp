@@ -130,16 +130,21 @@ void CheckName(const char* name) {
     if (name == nullptr || *name == '\0') Raise(code::kBadFileName);
 }
 
+// Closes fd; true, with errno set, for a failure that may mean lost data.
+// The descriptor is gone even when close reports an error, and EINTR loses
+// nothing on Linux.
+bool CloseFails(FileSystem& fs, int fd) {
+    return fs.Close(fd) != 0 && errno != EINTR;
+}
+
 }  // namespace
 
 CardStore::CardStore(int dirfd, FileSystem& fs) : dirfd_(dirfd), fs_(fs) {}
 
 CardStore::~CardStore() {
     // Nothing can be reported from here; the operations have synced what they wrote.
-    for (OpenFile& f : slots_) {
+    for (const OpenFile& f : slots_)
         if (f.fd >= 0) fs_.Close(f.fd);
-        f = OpenFile{};
-    }
 }
 
 CardStore::OpenFile& CardStore::Require(Slot slot) {
@@ -166,9 +171,8 @@ void CardStore::Close(Slot slot) {
     OpenFile& f = slots_[static_cast<int>(slot) - 1];
     const int fd = f.fd;
     f = OpenFile{};
-    // The descriptor is gone even when close reports an error, and EINTR
-    // loses nothing on Linux; any other error may mean lost data.
-    if (fd >= 0 && fs_.Close(fd) != 0 && errno != EINTR) RaiseFileError(errno);
+    if (fd < 0) return;
+    if (CloseFails(fs_, fd)) RaiseFileError(errno);
 }
 
 void CardStore::CloseAll() {
@@ -226,32 +230,36 @@ off_t RecordOffset(bool text, int recordLength, int n, std::size_t size) {
 
 }  // namespace
 
-CardRecord CardStore::ReadRecord(Slot slot, int n) {
+void CardStore::ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes) {
     OpenFile& f = Require(slot);
+    const off_t at = RecordOffset(f.text, f.recordLength, n, bytes.size());
+    ReadAll(fs_, f.fd, bytes.data(), bytes.size(), at);
+}
+
+void CardStore::WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes) {
+    const OpenFile& f = Require(slot);
+    const off_t at = RecordOffset(f.text, f.recordLength, n, bytes.size());
+    WriteRaw(slot, at, bytes.data(), bytes.size());
+}
+
+CardRecord CardStore::ReadRecord(Slot slot, int n) {
     CardRecord record;
-    const off_t at = RecordOffset(f.text, f.recordLength, n, record.bytes.size());
-    ReadAll(fs_, f.fd, record.bytes.data(), record.bytes.size(), at);
+    ReadNumbered(slot, n, record.bytes);
     return record;
 }
 
 FieldTitles CardStore::ReadTitles(Slot slot, int n) {
-    OpenFile& f = Require(slot);
     FieldTitles titles;
-    const off_t at = RecordOffset(f.text, f.recordLength, n, titles.bytes.size());
-    ReadAll(fs_, f.fd, titles.bytes.data(), titles.bytes.size(), at);
+    ReadNumbered(slot, n, titles.bytes);
     return titles;
 }
 
 void CardStore::WriteRecord(Slot slot, int n, const CardRecord& record) {
-    const OpenFile& f = Require(slot);
-    const off_t at = RecordOffset(f.text, f.recordLength, n, record.bytes.size());
-    WriteRaw(slot, at, record.bytes.data(), record.bytes.size());
+    WriteNumbered(slot, n, record.bytes);
 }
 
 void CardStore::WriteTitles(Slot slot, int n, const FieldTitles& titles) {
-    const OpenFile& f = Require(slot);
-    const off_t at = RecordOffset(f.text, f.recordLength, n, titles.bytes.size());
-    WriteRaw(slot, at, titles.bytes.data(), titles.bytes.size());
+    WriteNumbered(slot, n, titles.bytes);
 }
 
 void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
@@ -327,7 +335,7 @@ void CardStore::WriteCounter(Slot slot, std::int16_t value) {
     } catch (const RunError& e) {
         failure = e.code();
     }
-    if (fs_.Close(fd) != 0 && errno != EINTR && failure == 0) failure = CodeForFileErrno(errno);
+    if (CloseFails(fs_, fd) && failure == 0) failure = CodeForFileErrno(errno);
     if (failure == 0 && fs_.RenameAt(dirfd_, temp.c_str(), f.name.c_str()) != 0)
         failure = CodeForFileErrno(errno);
     if (failure != 0) {
@@ -344,7 +352,7 @@ bool CardStore::Exists(const char* name) {
         if (errno == ENOENT) return false;
         RaiseFileError(errno);
     }
-    if (fs_.Close(fd) != 0 && errno != EINTR) RaiseFileError(errno);
+    if (CloseFails(fs_, fd)) RaiseFileError(errno);
     return true;
 }
 
@@ -367,11 +375,11 @@ void CardStore::SyncDirectory() {
     if (fd < 0) RaiseFileError(errno);
     const int synced = fs_.FSync(fd);
     const int syncErr = errno;
-    const int closed = fs_.Close(fd);
+    const bool closeFailed = CloseFails(fs_, fd);
     const int closeErr = errno;
     // EINVAL: a file system that cannot sync directories; there is nothing more to do.
     if (synced != 0 && syncErr != EINVAL) RaiseFileError(syncErr);
-    if (closed != 0 && closeErr != EINTR) RaiseFileError(closeErr);
+    if (closeFailed) RaiseFileError(closeErr);
 }
 
 int CountRoundedDown(std::int64_t length) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "store/card_record.hpp"
@@ -63,9 +64,6 @@ class CardStore {
     void Rename(const char* from, const char* to);
     void SyncDirectory();
 
-    int dirfd() const { return dirfd_; }
-    FileSystem& fs() { return fs_; }
-
   private:
     struct OpenFile {
         int fd = -1;
@@ -76,6 +74,9 @@ class CardStore {
     };
     OpenFile& Require(Slot slot);
     OpenFile& Prepare(Slot slot);
+    // Record n of a record slot, whose length must be bytes.size().
+    void ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes);
+    void WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes);
 
     int dirfd_;
     FileSystem& fs_;
