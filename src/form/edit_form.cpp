@@ -14,11 +14,11 @@ void DrawField(Console& console, const FormField& field) {
 void EditForm(Console& console, const FormColours& colours, std::vector<FormField>& fields) {
     console.HideCursor();
     FormEditor editor(fields);
+    // The field colours hold for the whole edit: nothing in the loop sets others.
     console.SetColours(colours.fieldFg, colours.fieldBg);
     for (const auto& field : editor.fields()) DrawField(console, field);
 
     for (;;) {
-        console.SetColours(colours.fieldFg, colours.fieldBg);
         const CursorShape shape = editor.insertMode() ? kHalfBlock : kUnderline;
         console.SetCursor(editor.cursorRow(), editor.cursorColumn(), 1, shape.start, shape.stop);
         const FormUpdate update = editor.HandleKey(console.NextKey());
