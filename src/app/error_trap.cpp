@@ -2,6 +2,7 @@
 
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 
 namespace tabulon {
@@ -30,13 +31,13 @@ std::string_view MessageForCode(int c) {
 void ProblemBox(Console& c, std::string_view message) {
     using namespace cp437;
     c.Alert();
-    c.SetColours(4, 7);  // red on light grey
+    c.SetColours(pc::kRed, pc::kLightGrey);
     c.WriteAt(18, 15, FrameLine(kDoubleTopLeft, 50, kDoubleHoriz, kDoubleTopRight));
     c.WriteAt(19, 15, FrameLine(kDoubleVert, 50, ' ', kDoubleVert));
     c.WriteAt(20, 15, FrameLine(kDoubleBottomLeft, 50, kDoubleHoriz, kDoubleBottomRight));
     c.WriteAt(18, 31, " We've got a problem ");
     c.WriteAt(20, 28, " Press any key to re-start ");
-    c.SetColours(10, 6);  // light green on brown
+    c.SetColours(pc::kLightGreen, pc::kBrown);
     c.WriteAt(19, 19, message);
     c.NextKey();
 }

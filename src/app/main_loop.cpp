@@ -5,6 +5,7 @@
 #include "app/error_trap.hpp"
 #include "app/main_screen.hpp"
 #include "base/run_error.hpp"
+#include "console/colours.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
 
@@ -43,14 +44,14 @@ void RunOperation(MenuItem item, Session& s) {
 
 bool ConfirmQuit(Console& c) {
     if (MessageBox(c, "     OK to Exit?", kOkCancel) != answer::kOk) return false;
-    c.SetColours(7, 0);
+    c.SetColours(pc::kLightGrey, pc::kBlack);
     c.ClearTextArea();
     return true;
 }
 
 int RunProgram(Session& s) {
     s.colours = FormColours{};
-    s.console.SetColours(7, 0);
+    s.console.SetColours(pc::kLightGrey, pc::kBlack);
     s.console.ClearTextArea();
     for (;;) {
         int code = 0;

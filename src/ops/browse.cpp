@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"
@@ -27,14 +28,14 @@ constexpr int kLines = 13;  // records per page; paging moves by as many
 constexpr int kLastPage = kMaxRecordNumber - kLines;
 
 namespace list {
-constexpr int kBackFg = 1;  // blue on cyan: the cleared area and the numbers
-constexpr int kBackBg = 3;
-constexpr int kFrameFg = 4;  // red on cyan
-constexpr int kBoxFg = 0;    // black on cyan: the list box and the key help
-constexpr int kNameFg = 0;   // black on brown
-constexpr int kNameBg = 6;
-constexpr int kHighlightFg = 4;  // red on light grey
-constexpr int kHighlightBg = 7;
+constexpr int kBackFg = pc::kBlue;  // the cleared area and the numbers
+constexpr int kBackBg = pc::kCyan;
+constexpr int kFrameFg = pc::kRed;
+constexpr int kBoxFg = pc::kBlack;  // the list box and the key help
+constexpr int kNameFg = pc::kBlack;
+constexpr int kNameBg = pc::kBrown;
+constexpr int kHighlightFg = pc::kRed;
+constexpr int kHighlightBg = pc::kLightGrey;
 constexpr int kNumberColumn = 25;
 constexpr int kBoxColumn = 32;
 constexpr int kNameColumn = 33;
@@ -43,8 +44,8 @@ constexpr int kBoxTop = 6;  // line k is on row kBoxTop + k
 }  // namespace list
 
 namespace view {
-constexpr int kKeyHelpFg = 4;  // red on light grey: key help, END OF FILE
-constexpr int kKeyHelpBg = 7;
+constexpr int kKeyHelpFg = pc::kRed;  // also END OF FILE
+constexpr int kKeyHelpBg = pc::kLightGrey;
 constexpr int kCounterColumn = 50;
 }  // namespace view
 

@@ -1,14 +1,15 @@
 #include "ops/card_view.hpp"
 
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 
 namespace tabulon {
 namespace {
 
-constexpr int kFrameFg = 0;  // black on light grey
-constexpr int kValueFg = 4;  // red on light grey
-constexpr int kBg = 7;
+constexpr int kFrameFg = pc::kBlack;  // frame, titles and counter
+constexpr int kValueFg = pc::kRed;
+constexpr int kBg = pc::kLightGrey;
 constexpr int kFrameColumn = 6;
 constexpr int kFrameInner = 68;
 constexpr int kTop = 6;  // field i is on row kTop + i

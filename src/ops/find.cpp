@@ -10,6 +10,7 @@
 
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
@@ -23,9 +24,9 @@ namespace {
 
 static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
 
-constexpr int kBoxFg = 0;  // black on light grey: the search box
-constexpr int kBoxBg = 7;
-constexpr int kValueFg = 4;  // red on light grey: the question, the not-found line
+constexpr int kBoxFg = pc::kBlack;  // the search box
+constexpr int kBoxBg = pc::kLightGrey;
+constexpr int kValueFg = pc::kRed;  // the question, the not-found line
 constexpr int kCounterColumn = 60;
 
 // The searched fields are the leading bytes of a record.

@@ -1,5 +1,5 @@
 // HELP: one framed page over the main screen, in the colours the menu leaves
-// set (11 on 6), closed by any key.
+// set (light cyan on brown), closed by any key.
 
 #include <array>
 #include <string_view>

@@ -5,6 +5,7 @@
 
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
@@ -13,10 +14,10 @@
 namespace tabulon {
 namespace {
 
-constexpr int kScreenFg = 7;  // light grey on black: the cleared screen
-constexpr int kScreenBg = 0;
-constexpr int kBoxFg = 1;  // blue on green: the PRINTING box and the stop box
-constexpr int kBoxBg = 2;
+constexpr int kScreenFg = pc::kLightGrey;  // the cleared screen
+constexpr int kScreenBg = pc::kBlack;
+constexpr int kBoxFg = pc::kBlue;  // the PRINTING box and the stop box
+constexpr int kBoxBg = pc::kGreen;
 
 constexpr int kTitleColumn = 6;
 constexpr int kValueColumn = 22;
