@@ -22,15 +22,13 @@
 namespace tabulon {
 namespace {
 
-static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
-
 constexpr int kBoxFg = pc::kBlack;  // the search box
 constexpr int kBoxBg = pc::kLightGrey;
 constexpr int kValueFg = pc::kRed;  // the question, the not-found line
 constexpr int kCounterColumn = 60;
 
 // The searched fields are the leading bytes of a record.
-constexpr int kSearchedBytes = 233;
+constexpr int kSearchedBytes = CardRecord::Offset(kSearchedFields + 1);
 
 using namespace cp437;
 

@@ -17,10 +17,8 @@
 namespace tabulon {
 namespace {
 
-static_assert(sizeof(CardRecord) == kRecordSize, "records are read straight into CardRecords");
-
-constexpr int kKeyOffset = 25;  // field 2
-constexpr int kKeyWidth = 25;
+constexpr int kKeyOffset = CardRecord::Offset(2);
+constexpr int kKeyWidth = CardRecord::Width(2);
 
 using namespace cp437;
 
