@@ -88,8 +88,6 @@ struct Outcome {
 constexpr auto kRefusedPause = std::chrono::milliseconds(30);
 // How long a command that is told to stop may take before it is killed.
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
-// For a channel ended without being told its limit.
-constexpr int kDefaultLimitMs = 10000;
 
 enum class Wake { kReady, kNotYet, kExitRequested };
 
@@ -174,7 +172,8 @@ struct PrinterChannel::Stream {
     Stream() = default;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
-    ~Stream() { Close(kDefaultLimitMs); }
+    // A stream dropped without a Close, when the channel's limit is not to hand.
+    ~Stream() { Close(kDefaultTimeLimitMs); }
 
     // Closes the stream. A command is given up to `limitMs` to finish; it is
     // stopped when it takes longer or the program is asked to end meanwhile.

@@ -32,7 +32,8 @@ class PrinterChannel {
 
     int column() const { return column_; }
     // How long a printer may take no byte, or a command take to end after its
-    // job, before the output fails (10 s).
+    // job, before the output fails.
+    static constexpr int kDefaultTimeLimitMs = 10000;
     void SetTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
 
   private:
@@ -44,7 +45,7 @@ class PrinterChannel {
     bool fixed_ = false;
     std::unique_ptr<Stream> stream_;
     int column_ = 1;
-    int timeLimitMs_ = 10000;
+    int timeLimitMs_ = kDefaultTimeLimitMs;
 };
 
 }  // namespace tabulon
