@@ -1,10 +1,5 @@
 #include "console/terminal_backend.hpp"
 
-#include <fcntl.h>
-#include <langinfo.h>
-#include <linux/kd.h>
-#include <linux/keyboard.h>
-#include <linux/tiocl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,20 +9,21 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
-#include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
 #include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
+#include "console/linux_console.hpp"
+#include "console/terminal_facts.hpp"
+#include "console/terminal_signals.hpp"
 
 // Real functions instead of curses' function-like macros (erase, clear, move
 // would otherwise break std::string and friends).
@@ -40,62 +36,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// --- Signals ---------------------------------------------------------------
-// Handlers only note what happened and wake the key wait through a pipe, so
-// a signal that arrives just before poll() is never missed.
-
-volatile std::sig_atomic_t g_resized = 0;
-int g_wakeRead = -1;
-int g_wakeWrite = -1;
-
-constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
-// What a crash writes to put the terminal back, prepared while it is safe to
-// build strings; the handler may only write(2) and tcsetattr(3).
-char g_resetBytes[512];
-std::size_t g_resetLength = 0;
-termios g_savedTermios{};
-volatile std::sig_atomic_t g_terminalTaken = 0;
-struct sigaction g_previousCrash[kCrashSignals.size()];
-alignas(16) char g_crashStack[64 * 1024];
-
-void Wake() {
-    int saved = errno;
-    if (g_wakeWrite >= 0) {
-        ssize_t ignored = write(g_wakeWrite, "!", 1);
-        (void)ignored;
-    }
-    errno = saved;
-}
-
-void OnExitSignal(int sig) {
-    NoteExitSignal(sig);
-    Wake();
-}
-
-void OnResize(int) {
-    g_resized = 1;
-    Wake();
-}
-
-void OnCrash(int sig, siginfo_t* info, void*) {
-    if (g_terminalTaken) {
-        std::size_t done = 0;
-        while (done < g_resetLength) {
-            ssize_t n = write(STDOUT_FILENO, g_resetBytes + done, g_resetLength - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTermios);
-        g_terminalTaken = 0;
-    }
-    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-        if (kCrashSignals[i] == sig) sigaction(sig, &g_previousCrash[i], nullptr);
-    // A fault repeats when the handler returns, now under the previous
-    // handler; a signal sent by someone (abort() included) must be sent again.
-    if (info == nullptr || info->si_code <= 0) raise(sig);
-}
 
 // --- Terminal facts ----------------------------------------------------------
 
@@ -134,42 +74,14 @@ void WriteOut(std::string_view bytes) {
     }
 }
 
-bool IsLinuxConsole() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strncmp(term, "linux", 5) == 0;
-}
-
-bool IsXterm() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strncmp(term, "xterm", 5) == 0;
-}
-
-// Chooses the character set: UTF-8 when the locale says so, or when no locale
-// is set at all (as in many containers), since nearly every terminal is.
-bool UseUtf8Locale() {
-    std::setlocale(LC_ALL, "");
-    auto utf8 = [] {
-        const char* set = nl_langinfo(CODESET);
-        return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
-    };
-    if (utf8()) return true;
-    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-    bool unset =
-        ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
-    if (unset && (std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "C.utf8")))
-        return utf8();
-    return false;
-}
-
-std::chrono::milliseconds EscDelay() {
-    if (const char* env = std::getenv("ESCDELAY")) {
-        char* end = nullptr;
-        long ms = std::strtol(env, &end, 10);
-        if (end != env && *end == '\0' && ms >= 0 && ms <= 10000)
-            return std::chrono::milliseconds(ms);
-    }
-    return KeyDecoder::kDefaultEscDelay;
-}
+// Escape sequences for modes that terminfo does not describe. xterm sends
+// Alt+key as Esc and the key only in its alt-sends-escape mode; the Linux
+// console takes its cursor size from a private mode of its own.
+constexpr std::string_view kAltKeysOn = "\x1b[?1036h";
+constexpr std::string_view kAltKeysOff = "\x1b[?1036l";
+constexpr std::string_view kLinuxCursorDefault = "\x1b[?0c";
+constexpr std::string_view kLinuxCursorUnderline = "\x1b[?2c";
+constexpr std::string_view kLinuxCursorBlock = "\x1b[?6c";
 
 // The terminal's own key strings, for terminals whose sequences differ from
 // the common ones the decoder knows.
@@ -281,8 +193,6 @@ struct TerminalBackend::State {
     bool onVirtualConsole = false;
     Clock::time_point lastBell{};
     std::string exitMessage;
-    std::array<struct sigaction, kExitSignals.size()> previousExit{};
-    struct sigaction previousResize {};
     bool restored = false;
 
     void SetUpColours();
@@ -296,6 +206,8 @@ struct TerminalBackend::State {
     [[noreturn]] void TerminalGone(const char* why);
     Keystroke WithHeldModifiers(const Keystroke& key) const;
     void Bell();
+    // What puts the cursor's shape back to the terminal's own.
+    std::string ShapeReset() const;
 };
 
 std::string TerminalBackend::Refusal() {
@@ -314,25 +226,12 @@ std::string TerminalBackend::Refusal() {
 }
 
 TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
-    int wake[2];
-    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-    g_wakeRead = wake[0];
-    g_wakeWrite = wake[1];
-    ClearExitRequest();
-    g_resized = 0;
-
     // Ours before curses starts: curses only installs its own handlers where
     // none is set, and those would end the program from inside the handler.
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnExitSignal;
-    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
-        sigaction(kExitSignals[i], &sa, &s_->previousExit[i]);
-    sa.sa_handler = OnResize;
-    sigaction(SIGWINCH, &sa, &s_->previousResize);
+    InstallSignalHandlers();
 
     s_->utf8 = UseUtf8Locale();
-    tcgetattr(STDIN_FILENO, &g_savedTermios);
+    SaveTerminalModes();
 
     s_->screen = newterm(nullptr, stdout, stdin);
     if (s_->screen == nullptr) throw std::runtime_error("cannot start the terminal");
@@ -355,42 +254,22 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     s_->SetUpColours();
     curs_set(0);
 
-    s_->linuxConsole = IsLinuxConsole();
+    s_->linuxConsole = TermStartsWith("linux");
     s_->shapeCap = Capability("Ss");
     LearnTerminalKeys(s_->decoder);
-    char kbType = 0;
-    s_->onVirtualConsole = ioctl(STDOUT_FILENO, KDGKBTYPE, &kbType) == 0;
+    s_->onVirtualConsole = OnVirtualConsole();
 
+    // What a crash writes: every mode set here undone, whatever was sent since.
     std::string reset = Unpadded(Capability("sgr0"));
-    if (s_->shapeCap) reset += Unpadded(Capability("Se"));
-    if (s_->linuxConsole) reset += "\x1b[?0c";
+    reset += s_->ShapeReset();
     reset += Unpadded(Capability("cnorm"));
-    if (IsXterm()) {
-        // xterm sends Alt+key as Esc and the key only in this mode.
+    if (TermStartsWith("xterm")) {
         s_->altKeysMode = true;
-        WriteOut("\x1b[?1036h");
-        reset += "\x1b[?1036l";
+        WriteOut(kAltKeysOn);
+        reset += kAltKeysOff;
     }
     reset += Unpadded(Capability("rmcup"));
-    g_resetLength = std::min(reset.size(), sizeof g_resetBytes);
-    std::memcpy(g_resetBytes, reset.data(), g_resetLength);
-
-    struct sigaction crash {};
-    sigemptyset(&crash.sa_mask);
-    crash.sa_sigaction = OnCrash;
-    crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    // A stack of its own, so that even a stack overflow restores the
-    // terminal; unless one is set up already (the sanitizers make their own).
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t own{};
-        own.ss_sp = g_crashStack;
-        own.ss_size = sizeof g_crashStack;
-        sigaltstack(&own, nullptr);
-    }
-    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-        sigaction(kCrashSignals[i], &crash, &g_previousCrash[i]);
-    g_terminalTaken = 1;
+    ArmCrashRestore(reset);
 
     s_->TakeResize();
 }
@@ -402,27 +281,24 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
     if (s_->restored) return;
     s_->restored = true;
-    g_terminalTaken = 0;
+    DisarmCrashRestore();
     curs_set(1);
     endwin();
     std::string modes;
-    if (s_->blockShape) {
-        if (s_->shapeCap) modes += Unpadded(Capability("Se"));
-        if (s_->linuxConsole) modes += "\x1b[?0c";
-    }
-    if (s_->altKeysMode) modes += "\x1b[?1036l";
+    if (s_->blockShape) modes += s_->ShapeReset();
+    if (s_->altKeysMode) modes += kAltKeysOff;
     WriteOut(modes);
     delscreen(s_->screen);
     s_->screen = nullptr;
 
-    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-        sigaction(kCrashSignals[i], &g_previousCrash[i], nullptr);
-    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
-        sigaction(kExitSignals[i], &s_->previousExit[i], nullptr);
-    sigaction(SIGWINCH, &s_->previousResize, nullptr);
-    close(g_wakeRead);
-    close(g_wakeWrite);
-    g_wakeRead = g_wakeWrite = -1;
+    RestoreSignalHandlers();
+}
+
+std::string TerminalBackend::State::ShapeReset() const {
+    std::string out;
+    if (shapeCap) out += Unpadded(Capability("Se"));
+    if (linuxConsole) out += kLinuxCursorDefault;
+    return out;
 }
 
 const std::string& TerminalBackend::exitMessage() const {
@@ -543,7 +419,7 @@ void TerminalBackend::State::Draw(const Screen& picture) {
         if (shapeCap) {
             WriteOut(tparm(shapeCap, block ? 2 : 4));
         } else if (linuxConsole) {
-            WriteOut(block ? "\x1b[?6c" : "\x1b[?2c");
+            WriteOut(block ? kLinuxCursorBlock : kLinuxCursorUnderline);
         }
         blockShape = block;
     }
@@ -556,13 +432,13 @@ void TerminalBackend::State::Draw(const Screen& picture) {
 }
 
 void TerminalBackend::Present(const Screen& screen) {
-    if (g_resized) s_->TakeResize();
+    if (ResizePending()) s_->TakeResize();
     if (LINES < kRows || COLS < kColumns) s_->WaitUntilLargeEnough();
     s_->Draw(screen);
 }
 
 void TerminalBackend::State::TakeResize() {
-    g_resized = 0;
+    ClearResize();
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
         (ws.ws_row != LINES || ws.ws_col != COLS))
@@ -589,7 +465,7 @@ void TerminalBackend::State::WaitUntilLargeEnough() {
         }
         wrefresh(stdscr);
         repaintAll = true;
-        while (!g_resized) {
+        while (!ResizePending()) {
             CheckExit();
             WaitInput(-1);
         }
@@ -611,17 +487,13 @@ void TerminalBackend::State::TerminalGone(const char* why) {
 // Waits up to timeoutMs (-1: without limit) for keys or a signal; feeds what
 // arrived to the decoder. True when bytes arrived.
 bool TerminalBackend::State::WaitInput(int timeoutMs) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     int n = poll(fds, 2, timeoutMs);
     if (n < 0) {
         if (errno == EINTR) return false;
         TerminalGone("cannot wait for the keyboard");
     }
-    if (fds[1].revents & POLLIN) {
-        char drain[64];
-        while (read(g_wakeRead, drain, sizeof drain) > 0) {
-        }
-    }
+    if (fds[1].revents & POLLIN) DrainWake();
     if (fds[0].revents & POLLNVAL) TerminalGone("the terminal has gone away");
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[4096];
@@ -641,14 +513,7 @@ bool TerminalBackend::State::WaitInput(int timeoutMs) {
 // typed ahead, whose modifiers are long gone.
 Keystroke TerminalBackend::State::WithHeldModifiers(const Keystroke& key) const {
     if (!onVirtualConsole || !key.extended() || decoder.HasBytes()) return key;
-    char state = TIOCL_GETSHIFTSTATE;
-    if (ioctl(STDIN_FILENO, TIOCLINUX, &state) != 0) return key;
-    const int held = static_cast<unsigned char>(state);
-    int mods = 0;
-    if (held & (1 << KG_SHIFT)) mods |= modifier::kShift;
-    if (held & (1 << KG_CTRL)) mods |= modifier::kCtrl;
-    if (held & (1 << KG_ALT)) mods |= modifier::kAlt;
-    return WithModifiers(key, mods);
+    return WithModifiers(key, HeldModifiers());
 }
 
 Keystroke TerminalBackend::ReadKey(bool wait) {
@@ -656,7 +521,7 @@ Keystroke TerminalBackend::ReadKey(bool wait) {
     for (;;) {
         s.CheckExit();
         if (auto key = s.decoder.Next(Clock::now())) return s.WithHeldModifiers(*key);
-        if (g_resized) {
+        if (ResizePending()) {
             s.TakeResize();
             if (s.last) Present(Screen(*s.last));
         }
@@ -690,19 +555,7 @@ void TerminalBackend::Beep() {
 }
 
 void TerminalBackend::Alert() {
-    constexpr long kClockHz = 1193180;
-    constexpr int kTickMs = 55;
-    auto toneFor = [](int hz) {
-        return static_cast<unsigned long>(kTickMs) << 16 |
-               static_cast<unsigned long>(kClockHz / hz);
-    };
-    if (s_->onVirtualConsole && ioctl(STDOUT_FILENO, KDMKTONE, toneFor(400)) == 0) {
-        // The first tone ends before the second starts; the program goes on
-        // while the second sounds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
-        ioctl(STDOUT_FILENO, KDMKTONE, toneFor(200));
-        return;
-    }
+    if (s_->onVirtualConsole && PlayAlertTones()) return;
     s_->Bell();
 }
 
