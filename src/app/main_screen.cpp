@@ -1,25 +1,28 @@
 #include "app/main_screen.hpp"
 
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 
 namespace tabulon {
 namespace {
 
 namespace menu {
-constexpr int kFg = 11;  // light cyan
-constexpr int kBg = 6;   // on brown
-constexpr int kHighlightFg = 6;
-constexpr int kHighlightBg = 11;  // shown as cyan: backgrounds keep their low three bits
+constexpr int kFg = pc::kLightCyan;
+constexpr int kBg = pc::kBrown;
+constexpr int kHighlightFg = pc::kBrown;
+// Shown as cyan: a background keeps only its low three bits.
+constexpr int kHighlightBg = pc::kLightCyan;
 constexpr int kFrameRow = 9;
 constexpr int kFrameColumn = 60;
 constexpr int kFirstRow = 10;
 constexpr int kLastRow = 17;
 }  // namespace menu
 
-constexpr int kBoxFg = 0;  // black on light grey: the name plate and the product box
-constexpr int kBoxBg = 7;
-constexpr int kNameFg = 4;  // red
+// The name plate and the product box.
+constexpr int kBoxFg = pc::kBlack;
+constexpr int kBoxBg = pc::kLightGrey;
+constexpr int kNameFg = pc::kRed;
 
 using namespace cp437;
 

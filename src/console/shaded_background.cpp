@@ -1,12 +1,13 @@
 #include "console/shaded_background.hpp"
 
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 #include "console/cp437.hpp"
 
 namespace tabulon {
 
 void PaintShadedBackground(Console& c) {
-    c.SetColours(2, 1);  // green on blue
+    c.SetColours(pc::kGreen, pc::kBlue);
     const std::string shade = Run(80, cp437::kMediumShade);
     for (int row = 25; row >= 1; --row) c.WriteAt(row, 1, shade);
 }
