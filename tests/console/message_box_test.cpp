@@ -5,6 +5,7 @@
 #include "base/run_error.hpp"
 #include "console/cp437.hpp"
 #include "console/headless_backend.hpp"
+#include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon {
@@ -49,12 +50,7 @@ TEST(MessageBox, Answers) {
 TEST(MessageBox, UnknownButtonSetIsAnIllegalCall) {
     HeadlessBackend backend("<enter>");
     Console console(backend);
-    try {
-        MessageBox(console, "?", 2);
-        FAIL();
-    } catch (const RunError& e) {
-        EXPECT_EQ(e.code(), code::kIllegalFunctionCall);
-    }
+    EXPECT_EQ(test::RaisedCode([&] { MessageBox(console, "?", 2); }), code::kIllegalFunctionCall);
 }
 
 // Where the frame's corners are in a shown screen.

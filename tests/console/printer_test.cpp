@@ -19,6 +19,7 @@
 #include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
 #include "base/run_error.hpp"
+#include "support/raised_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon {
@@ -29,17 +30,6 @@ bool IsGeneral(int c) {
     for (int own : {5, 7, 9, 25, 27, 53, 57})
         if (c == own) return false;
     return true;
-}
-
-// The code of the RunError that `f` raises, or 0 when it raises none.
-template <class F>
-int CodeOf(F f) {
-    try {
-        f();
-    } catch (const RunError& e) {
-        return e.code();
-    }
-    return 0;
 }
 
 struct PrinterTest : ::testing::Test {
@@ -79,8 +69,8 @@ TEST_F(PrinterTest, TabToKeepsItsOwnColumn) {
 
 TEST_F(PrinterTest, TabToOutsideTheRowIsAnIllegalCall) {
     PrinterChannel p(out);
-    EXPECT_EQ(CodeOf([&] { p.TabTo(0); }), code::kIllegalFunctionCall);
-    EXPECT_EQ(CodeOf([&] { p.TabTo(81); }), code::kIllegalFunctionCall);
+    EXPECT_EQ(test::RaisedCode([&] { p.TabTo(0); }), code::kIllegalFunctionCall);
+    EXPECT_EQ(test::RaisedCode([&] { p.TabTo(81); }), code::kIllegalFunctionCall);
 }
 
 TEST_F(PrinterTest, FileOpensAtTheFirstOutputAndCollectsEveryPrint) {
@@ -136,7 +126,7 @@ TEST_F(PrinterTest, CommandGetsTheBytesAndIsWaitedForAtTheEndOfAJob) {
 TEST_F(PrinterTest, CommandThatFailsIsReportedAtTheEndOfTheJob) {
     PrinterChannel p("|cat > /dev/null; exit 3");
     p.WriteText("x", true);
-    int c = CodeOf([&] { p.EndJob(); });
+    int c = test::RaisedCode([&] { p.EndJob(); });
     EXPECT_NE(c, 0);
     EXPECT_TRUE(IsGeneral(c)) << c;
 }
@@ -156,7 +146,7 @@ TEST_F(PrinterTest, Failures) {
     };
     for (const auto& c : cases) {
         PrinterChannel p(c.target);
-        int raised = CodeOf([&] { p.WriteText(big, true); });
+        int raised = test::RaisedCode([&] { p.WriteText(big, true); });
         if (c.code != 0) {
             EXPECT_EQ(raised, c.code) << c.target;
         } else {
@@ -171,12 +161,12 @@ TEST_F(PrinterTest, Failures) {
 TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
     PrinterChannel p("|sleep 30");
     p.SetTimeLimit(200);
-    int c = CodeOf([&] { p.WriteText(std::string(1 << 20, 'x')); });
+    int c = test::RaisedCode([&] { p.WriteText(std::string(1 << 20, 'x')); });
     EXPECT_NE(c, 0);
     EXPECT_TRUE(IsGeneral(c)) << c;
     // The hung command was ended, so the next job can start afresh.
     p.SetTimeLimit(10000);
-    EXPECT_EQ(CodeOf([&] { p.EndJob(); }), 0);
+    EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), 0);
 }
 
 // A command that keeps running after its input ends, and notes its process
@@ -228,11 +218,11 @@ TEST_F(PrinterTest, CommandThatOutlivesItsInputIsStoppedAtTheTimeLimit) {
         p.SetTimeLimit(300);
         p.WriteText("job", true);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(CodeOf([&] { p.EndJob(); }), code::kDeviceTimeout) << body;
+        EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), code::kDeviceTimeout) << body;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << body;
         EXPECT_TRUE(GroupIsGone(cmd.Group())) << body;
         EXPECT_TRUE(NoChildLeft()) << body;
-        EXPECT_EQ(CodeOf([&] { p.EndJob(); }), 0) << body;  // nothing left to wait for
+        EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), 0) << body;  // nothing left to wait for
     }
 }
 

@@ -5,6 +5,7 @@
 #include "base/run_error.hpp"
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
+#include "support/raised_code.hpp"
 
 namespace tabulon {
 namespace {
@@ -142,14 +143,7 @@ TEST(SignedNumber, Forms) {
 TEST(Console, ArgumentsOutOfRangeRaiseIllegalFunctionCall) {
     HeadlessBackend backend;
     Console c(backend);
-    auto code = [](auto f) {
-        try {
-            f();
-        } catch (const RunError& e) {
-            return e.code();
-        }
-        return 0;
-    };
+    auto code = [](auto f) { return test::RaisedCode(f); };
     EXPECT_EQ(code([&] { c.SetCursor(0, 1); }), 5);
     EXPECT_EQ(code([&] { c.SetCursor(26, 1); }), 5);
     EXPECT_EQ(code([&] { c.SetCursor(1, 81); }), 5);

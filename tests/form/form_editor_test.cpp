@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "support/raised_code.hpp"
 
 namespace tabulon {
 namespace {
@@ -217,12 +218,7 @@ TEST(FormEditor, EveryEditorStartsFresh) {
 
 TEST(FormEditor, RejectsNoFieldsAndEmptyFields) {
     auto codeOf = [](std::vector<FormField> fields) {
-        try {
-            FormEditor editor(std::move(fields));
-        } catch (const RunError& e) {
-            return e.code();
-        }
-        return 0;
+        return test::RaisedCode([&] { FormEditor editor(std::move(fields)); });
     };
     EXPECT_EQ(codeOf({}), code::kIllegalFunctionCall);
     EXPECT_EQ(codeOf({{3, 20, 5, "a"}, {4, 20, 0, ""}}), code::kIllegalFunctionCall);

@@ -8,6 +8,7 @@
 #include "base/run_error.hpp"
 #include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
@@ -22,12 +23,7 @@ constexpr const char* kNo = "n";
 
 // The code of the RunError that AddRecord raised, or 0 when it raised none.
 int AddErrorCode(Scenario& s) {
-    try {
-        s.RunOperation(AddRecord);
-    } catch (const RunError& e) {
-        return e.code();
-    }
-    return 0;
+    return RaisedCode([&] { s.RunOperation(AddRecord); });
 }
 
 bool ScreenShows(const Screen& screen, std::string_view text) {

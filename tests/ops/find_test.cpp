@@ -9,6 +9,7 @@
 #include "card_files.hpp"
 #include "ops/operations.hpp"
 #include "ops/upper_case.hpp"
+#include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
@@ -177,13 +178,7 @@ TEST(FindRecord, CardsPastTheLastRecordNumberAreAnOverflowNotANotFound) {
     s.dir.Write("zapis.dat",
                 std::string(std::size_t{kMaxRecordNumber} * kRecordSize, ' ') + Card({"NEEDLE"}));
     s.Type("needle<enter>");
-    int code = 0;
-    try {
-        s.RunOperation(FindRecord);
-    } catch (const RunError& e) {
-        code = e.code();
-    }
-    EXPECT_EQ(code, code::kOverflow);
+    EXPECT_EQ(RaisedCode([&] { s.RunOperation(FindRecord); }), code::kOverflow);
     EXPECT_EQ(s.screen().Text(24, 25, 5), std::string(5, static_cast<char>(177)));
 }
 

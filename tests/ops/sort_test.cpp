@@ -12,6 +12,7 @@
 #include "card_files.hpp"
 #include "ops/operations.hpp"
 #include "support/faulty_file_system.hpp"
+#include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
@@ -202,12 +203,7 @@ struct FaultySort {
     Session session{s.console, store, s.printer};
 
     int Run() {
-        try {
-            SortRecords(session);
-        } catch (const RunError& e) {
-            return e.code();
-        }
-        return 0;
+        return RaisedCode([&] { SortRecords(session); });
     }
 };
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "raise_code.hpp"
+#include "support/raised_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "raise_code.hpp"
 #include "store/card_store.hpp"
+#include "support/raised_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon {

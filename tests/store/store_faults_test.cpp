@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "raise_code.hpp"
 #include "store/card_store.hpp"
 #include "support/faulty_file_system.hpp"
+#include "support/raised_code.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon {
