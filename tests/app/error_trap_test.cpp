@@ -99,12 +99,10 @@ struct ThrowingFileSystem : FileSystem {
 };
 
 TEST(ErrorTrap, AnyOtherFailureShowsTheGeneralMessageAndTheMenuReturns) {
-    Scenario s;
     ThrowingFileSystem fs;
-    CardStore store(s.dir.fd(), fs);
-    Session session{s.console, store, s.printer};
+    Scenario s(fs);
     s.Type("<down><enter>x");  // ADD RECORD, then a key for the box
-    EXPECT_THROW(RunProgram(session), ScriptEnded);
+    EXPECT_EQ(s.Run(), std::nullopt);
     const auto& frames = s.backend.frames();
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2].Text(19, 19, 46), MessageForCode(0));

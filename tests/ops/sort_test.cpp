@@ -197,13 +197,11 @@ TEST(SortRecords, BoxInTheMenuColoursThenTheMenuAgain) {
 
 // SORT on a store whose file system fails on demand.
 struct FaultySort {
-    Scenario s;
     FaultyFileSystem fs;
-    CardStore store{s.dir.fd(), fs};
-    Session session{s.console, store, s.printer};
+    Scenario s{fs};
 
     int Run() {
-        return RaisedCode([&] { SortRecords(session); });
+        return RaisedCode([&] { SortRecords(s.session); });
     }
 };
 

@@ -4,8 +4,9 @@
 
 namespace tabulon::test {
 
-Scenario::Scenario(std::string printerTarget)
-    : printer(printerTarget.empty() ? dir.File("printer.out") : printerTarget) {}
+Scenario::Scenario(std::string printerTarget, FileSystem& fs)
+    : store(dir.fd(), fs),
+      printer(printerTarget.empty() ? dir.File("printer.out") : printerTarget) {}
 
 std::optional<int> Scenario::Run() {
     try {

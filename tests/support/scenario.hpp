@@ -17,8 +17,10 @@ namespace tabulon::test {
 
 class Scenario {
   public:
-    // printerTarget: where PRINT goes; by default a file "printer.out" in the card directory.
-    explicit Scenario(std::string printerTarget = "");
+    // printerTarget: where PRINT goes; by default a file "printer.out" in the
+    // card directory. fs: what the store's file calls go through.
+    explicit Scenario(std::string printerTarget = "", FileSystem& fs = PosixFileSystem());
+    explicit Scenario(FileSystem& fs) : Scenario("", fs) {}
 
     // Appends keys to the script (ParseKeys form).
     Scenario& Type(std::string_view script) {
@@ -49,7 +51,7 @@ class Scenario {
     TempDir dir;
     HeadlessBackend backend;
     Console console{backend};
-    CardStore store{dir.fd()};
+    CardStore store;
     PrinterChannel printer;
     Session session{console, store, printer};
 };
