@@ -4,6 +4,9 @@
 #include "ops/print.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
@@ -43,33 +46,93 @@ void DrawStopBox(Console& c) {
 // A blank line, then one line per field; the record number heads the first,
 // or stands on a line of its own once it reaches the title column.
 void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldTitles& titles) {
+    const auto text = [](const std::uint8_t* bytes, int offset, int width) {
+        return std::string_view(reinterpret_cast<const char*>(bytes) + offset,
+                                static_cast<std::size_t>(width));
+    };
     p.WriteText("", true);
     p.WriteNumber(n);
     for (int k = 1; k <= kFieldCount; ++k) {
         p.TabTo(kTitleColumn);
-        p.WriteText(titles.Title(k));
+        p.WriteText(text(titles.bytes.data(), (k - 1) * kTitleWidth, kTitleWidth));
         p.TabTo(kValueColumn);
-        p.WriteText(record.Field(k), true);
+        p.WriteText(text(record.bytes.data(), CardRecord::Offset(k), CardRecord::Width(k)), true);
     }
 }
+
+// The record file read ahead in large batches; bytes past its end read as 0,
+// so a partial last record comes with a zero tail.
+class RecordReader {
+  public:
+    RecordReader(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
+
+    const CardRecord& Get(int n) {
+        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
+        return batch_[static_cast<std::size_t>(n - first_)];
+    }
+
+  private:
+    static constexpr int kBatch = 1024;
+
+    void Load(int n) {
+        first_ = n;
+        batch_.assign(kBatch, CardRecord{});
+        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
+        const std::int64_t available = std::min<std::int64_t>(
+            static_cast<std::int64_t>(kBatch) * kRecordSize, length_ - offset);
+        if (available > 0)
+            store_.ReadRaw(Slot::Records, static_cast<long>(offset), batch_.data(),
+                           static_cast<std::size_t>(available));
+    }
+
+    CardStore& store_;
+    std::int64_t length_;
+    int first_ = 0;
+    std::vector<CardRecord> batch_;
+};
+
+// For as long as a print job runs, the printer refuses the card files.
+class CardFilesRefused {
+  public:
+    CardFilesRefused(CardStore& store, PrinterChannel& printer) : printer_(printer) {
+        printer.RefuseFiles(
+            [&store](dev_t device, ino_t inode) { return store.IsCardFile(device, inode); });
+    }
+    ~CardFilesRefused() { printer_.RefuseFiles({}); }
+    CardFilesRefused(const CardFilesRefused&) = delete;
+    CardFilesRefused& operator=(const CardFilesRefused&) = delete;
+
+  private:
+    PrinterChannel& printer_;
+};
 
 }  // namespace
 
 int PrintCards(CardStore& store, PrinterChannel& printer,
                const std::function<bool()>& stopRequested) {
+    CardFilesRefused refused(store, printer);
+    // Asked after each card, and by the printer while it keeps a card waiting.
+    bool stopped = false;
+    const std::function<bool()> stop = [&] {
+        if (!stopped) stopped = stopRequested();
+        return stopped;
+    };
     int printed = 0;
     try {
         store.Close(Slot::Records);
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-        const int total = CountRoundedToNearest(store.Length(Slot::Records));
+        const std::int64_t length = store.Length(Slot::Records);
+        const int total = CountRoundedToNearest(length);
         const int last = std::min(total, kMaxRecordNumber);
-        bool stopped = false;
+        RecordReader records(store, length);
+        // The titles cannot change while the card directory is ours: read once.
+        const FieldTitles titles = last > 0 ? ReadFieldTitles(store) : FieldTitles{};
         while (printed < last && !stopped) {
             const int n = printed + 1;
-            const CardRecord record = store.ReadRecord(Slot::Records, n);
-            PrintBlock(printer, n, record, ReadFieldTitles(store));
+            PrintBlock(printer, n, records.Get(n), titles);
+            if (!printer.EndBlock(stop)) break;  // stopped before the card went out
             ++printed;
-            stopped = stopRequested();
+            stop();
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
         // ending as if all were printed would hide it.
@@ -97,16 +160,16 @@ void PrintRecords(Session& s) {
     DrawPrintingBox(c);
     c.Present();
 
-    bool stopped = false;
+    // The stop box shows from the first card on; a key clears the screen at
+    // once, while a print command may still be finishing its job.
     PrintCards(s.store, s.printer, [&] {
         DrawStopBox(c);
-        stopped = !c.PollKey().empty();
-        return stopped;
-    });
-    if (stopped) {
+        if (c.PollKey().empty()) return false;
         c.SetColours(kScreenFg, kScreenBg);
         c.ClearTextArea();
-    }
+        c.Present();
+        return true;
+    });
 }
 
 }  // namespace tabulon

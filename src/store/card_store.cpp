@@ -1,6 +1,7 @@
 #include "store/card_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -385,6 +386,17 @@ void CardStore::SyncDirectory() {
 int CountRoundedDown(std::int64_t length) {
     if (length <= 0) return 0;
     return static_cast<int>(std::min<std::int64_t>(length / kRecordSize, INT_MAX));
+}
+
+bool CardStore::IsCardFile(dev_t device, ino_t inode) const {
+    // Only a look: it goes past the file-system seam, as it changes nothing
+    // and a failure only means that the name holds no file to compare.
+    for (const char* name : {kRecordFile, kTitleFile, kCounterFile, kWorkFile}) {
+        struct stat st {};
+        if (fstatat(dirfd_, name, &st, 0) == 0 && st.st_dev == device && st.st_ino == inode)
+            return true;
+    }
+    return false;
 }
 
 int CountRoundedToNearest(std::int64_t length) {

@@ -59,6 +59,9 @@ class CardStore {
 
     // Whether a file exists in the card directory (no slot involved).
     bool Exists(const char* name);
+    // Whether the file with this identity is one of the four card files of
+    // the directory, by whatever name or link it is reached.
+    bool IsCardFile(dev_t device, ino_t inode) const;
     void Delete(const char* name);
     // rename(2) within the card directory, then the directory is synced.
     void Rename(const char* from, const char* to);

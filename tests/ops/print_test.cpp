@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "card_files.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
@@ -112,8 +115,10 @@ TEST(PrintRecords, AKeyStopsAfterTheCardJustPrinted) {
     EXPECT_EQ(s.dir.Read("printer.out"), Blocks(file, 2, NumberedTitles()));
     EXPECT_EQ(s.backend.keysLeft(), 0u);
 
-    // While printing: both boxes; afterwards a cleared screen.
-    const Screen& printing = s.backend.frames().back();
+    // While printing: both boxes; after the key at once a cleared screen.
+    const auto& frames = s.backend.frames();
+    ASSERT_GE(frames.size(), 2u);
+    const Screen& printing = frames[frames.size() - 2];
     EXPECT_EQ(Plain(printing.Text(5, 15, 10)), "+--------+");
     EXPECT_EQ(Plain(printing.Text(6, 15, 10)), "!PRINTING!");
     EXPECT_EQ(Plain(printing.Text(7, 15, 10)), "+--------+");
@@ -124,6 +129,7 @@ TEST(PrintRecords, AKeyStopsAfterTheCardJustPrinted) {
     EXPECT_EQ(printing.at(11, 13).bg(), 2);
     EXPECT_EQ(printing.at(1, 1).bg(), 0);
 
+    for (int row : {6, 11}) EXPECT_EQ(frames.back().RowText(row), Blanks(80)) << row;
     for (int row : {6, 11}) EXPECT_EQ(s.screen().RowText(row), Blanks(80)) << row;
     EXPECT_EQ(s.screen().at(11, 13).bg(), 0);
     EXPECT_FALSE(s.store.IsOpen(Slot::Records));
@@ -167,6 +173,72 @@ TEST(PrintCards, PrintsWithoutAScreenAndAsksAfterEachCard) {
                   code::kOutOfPaper);
     }
     close(dirfd);
+}
+
+// A print file that is one of the card files, by any name, is refused and
+// nothing is written; one missing is not left behind either.
+TEST(PrintCards, NeverPrintsOntoACardFile) {
+    TempDir dir;
+    TempDir elsewhere;
+    const std::string cards = Cards(2);
+    const std::string titles = NumberedTitles();
+    dir.Write("zapis.dat", cards);
+    dir.Write("setdata.dat", titles);
+    dir.Write("data.idx", " 2 \r\n");
+    std::filesystem::create_symlink(dir.File("setdata.dat"), elsewhere.File("link"));
+    std::filesystem::create_hard_link(dir.File("data.idx"), elsewhere.File("hard"));
+    struct Case {
+        std::string target;
+        const char* leftOut;  // a card file that does not exist for this case
+    };
+    const Case cases[] = {
+        {dir.File("zapis.dat"), nullptr},   {dir.path() + "/./setdata.dat", nullptr},
+        {elsewhere.File("link"), nullptr},  {elsewhere.File("hard"), nullptr},
+        {dir.File("temp.dat"), "temp.dat"}, {dir.File("data.idx"), "data.idx"},
+    };
+    for (const auto& c : cases) {
+        std::string counter = dir.Read("data.idx");
+        if (c.leftOut) dir.Remove(c.leftOut);
+        {
+            CardStore store(dir.fd());
+            PrinterChannel printer(c.target);
+            const int raised =
+                RaisedCode([&] { PrintCards(store, printer, [] { return false; }); });
+            EXPECT_EQ(raised, code::kDeviceUnavailable) << c.target;
+            EXPECT_NE(printer.FailureCause().find("card files"), std::string::npos)
+                << printer.FailureCause();
+        }
+        EXPECT_EQ(dir.Read("zapis.dat"), cards) << c.target;
+        EXPECT_EQ(dir.Read("setdata.dat"), titles) << c.target;
+        if (c.leftOut) {
+            EXPECT_FALSE(dir.Exists(c.leftOut)) << c.target;
+            dir.Write("data.idx", counter);
+        } else {
+            EXPECT_EQ(dir.Read("data.idx"), counter) << c.target;
+        }
+    }
+}
+
+// A printer that keeps a card waiting (a command not reading yet) still
+// lets a stop through: the card not yet taken is dropped, and what the
+// one-page pipe holds is all that follows the stop.
+TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
+    TempDir dir;
+    TempDir out;
+    const std::string file = Cards(40);
+    dir.Write("zapis.dat", file);
+    dir.Write("setdata.dat", NumberedTitles());
+    const std::size_t blockSize = Blocks(file, 1, NumberedTitles()).size();
+    const int inPipe = static_cast<int>(sysconf(_SC_PAGESIZE) / static_cast<long>(blockSize));
+
+    CardStore store(dir.fd());
+    PrinterChannel printer("|sleep 1; cat > '" + out.File("job") + "'");
+    const auto start = std::chrono::steady_clock::now();
+    const int printed = PrintCards(store, printer, [&] {
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    });
+    EXPECT_EQ(printed, inPipe);
+    EXPECT_EQ(out.Read("job"), Blocks(file, inPipe, NumberedTitles()));
 }
 
 TEST(PrintRecords, CancelPrintsNothing) {
