@@ -33,9 +33,11 @@ constexpr const char* kParallelPrinter = "/dev/lp0";
 constexpr int kUnavailable = code::kDeviceUnavailable;
 constexpr int kTimedOut = code::kDeviceTimeout;
 
-// A file gathers this much before a write, as a copying tool would; a
-// printer or a command gets each block at once.
+// Blocks are gathered up to this much before a write: a file's as a copying
+// tool would, a printer's or a command's up to what a one-page pipe holds,
+// so that a key that stops the printing finds few cards still to come out.
 constexpr std::size_t kFileBatch = 128 * 1024;
+constexpr std::size_t kPrinterBatch = 4096;
 // Text longer than this goes out even in the middle of a block.
 constexpr std::size_t kMostPending = 4 * kFileBatch;
 // How often a printer that keeps a block waiting lets a key stop it.
@@ -185,6 +187,7 @@ void PrinterChannel::Open() {
                     : stream->command.emplace().Start("/bin/sh", {"sh", "-c", target.substr(1)});
         if (err != 0) Fail(kUnavailable, SystemError("cannot start " + stream->name, err));
         stream->fd = stream->command->input();
+        utf8_ = stream->utf8;
         stream_ = std::move(stream);
         return;
     }
@@ -212,12 +215,13 @@ void PrinterChannel::Open() {
         Fail(kUnavailable, "will not print to " + target + ": it is one of the card files");
     }
     stream->isFile = S_ISREG(st.st_mode);
+    utf8_ = false;
     stream_ = std::move(stream);
 }
 
 void PrinterChannel::Append(std::string_view text) {
     if (!stream_) Open();
-    if (stream_->utf8) {
+    if (utf8_) {
         for (char ch : text) AppendUtf8(pending_, cp437::ToUnicode(static_cast<std::uint8_t>(ch)));
     } else {
         pending_ += text;
@@ -225,13 +229,13 @@ void PrinterChannel::Append(std::string_view text) {
     if (pending_.size() >= kMostPending) Send({});
 }
 
-bool PrinterChannel::Send(const std::function<bool()>& stopRequested) {
-    if (pending_.empty() || !stream_) return true;
+int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
+    if (pending_.empty() || !stream_) return 0;
+    int dropped = 0;
     Stream& s = *stream_;
     const auto limit = std::chrono::milliseconds(timeLimitMs_);
     auto lastProgress = PrinterClock::now();
     bool refused = false;  // the last wait said writable, yet the write would block
-    bool sentSome = false;
     bool stopNoted = !stopRequested;
     ErrorTail noTail;
     const int errFd = s.command ? s.command->errors() : -1;
@@ -241,6 +245,7 @@ bool PrinterChannel::Send(const std::function<bool()>& stopRequested) {
         if (stream_->command) stream_->command->Stop();
         stream_.reset();
         pending_.clear();
+        blockEnds_.clear();
         ExitForPendingSignal();
     };
     int failure = 0;
@@ -252,7 +257,6 @@ bool PrinterChannel::Send(const std::function<bool()>& stopRequested) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             lastProgress = PrinterClock::now();
             refused = false;
-            sentSome = true;
             continue;
         }
         if (n == 0) {
@@ -287,15 +291,26 @@ bool PrinterChannel::Send(const std::function<bool()>& stopRequested) {
         }
         if (w == Wake::kExitRequested) exitNow();
         if (!stopNoted && stopRequested()) {
-            if (!sentSome) {
-                pending_.clear();
-                return false;
+            // The block under way is finished; those not begun are dropped.
+            stopNoted = true;
+            const std::size_t sent = pending_.size() - bytes.size();
+            std::size_t start = 0;
+            std::size_t cut = pending_.size();
+            for (std::size_t end : blockEnds_) {
+                if (end > sent) {
+                    cut = sent == start ? start : end;
+                    break;
+                }
+                start = end;
             }
-            stopNoted = true;  // the block under way is finished first
+            dropped = static_cast<int>(std::count_if(blockEnds_.begin(), blockEnds_.end(),
+                                                     [cut](std::size_t e) { return e > cut; }));
+            bytes = bytes.substr(0, cut - sent);
         }
     }
     pending_.clear();
-    if (failure == 0) return true;
+    blockEnds_.clear();
+    if (failure == 0) return dropped;
 
     // The job is given up; the next output starts the printer again.
     std::unique_ptr<Stream> job = std::move(stream_);
@@ -329,6 +344,23 @@ void PrinterChannel::WriteText(std::string_view text, bool lineEnd) {
     }
 }
 
+void PrinterChannel::WriteLines(std::string_view lines) {
+    if (lines.empty()) return;
+    if (!stream_) Open();
+    if (!utf8_) {
+        pending_ += lines;
+        column_ = 1;
+        if (pending_.size() >= kMostPending) Send({});
+        return;
+    }
+    while (!lines.empty()) {
+        std::size_t end = lines.find("\r\n");
+        if (end == std::string_view::npos) end = lines.size();
+        WriteText(lines.substr(0, end), end < lines.size());
+        lines.remove_prefix(std::min(lines.size(), end + 2));
+    }
+}
+
 void PrinterChannel::WriteNumber(long value, bool lineEnd) {
     WriteText(SignedNumber(value), lineEnd);
 }
@@ -343,15 +375,17 @@ void PrinterChannel::TabTo(int column) {
     }
 }
 
-bool PrinterChannel::EndBlock(const std::function<bool()>& stopRequested) {
-    if (!stream_ || pending_.empty()) return true;
-    if (stream_->isFile && pending_.size() < kFileBatch) return true;
+int PrinterChannel::EndBlock(const std::function<bool()>& stopRequested) {
+    if (!stream_ || pending_.empty()) return 0;
+    blockEnds_.push_back(pending_.size());
+    if (pending_.size() < (stream_->isFile ? kFileBatch : kPrinterBatch)) return 0;
     return Send(stopRequested);
 }
 
 void PrinterChannel::EndJob() {
     if (!stream_) {
         pending_.clear();
+        blockEnds_.clear();
         return;
     }
     Send({});

@@ -34,13 +34,18 @@ class PrinterChannel {
     void WriteText(std::string_view text, bool lineEnd = false);
     void WriteNumber(long value, bool lineEnd = false);
     void TabTo(int column);
+    // Whole lines at once, each ended by CR LF within `lines`: as WriteText
+    // of each line with a line end, in one step. Converted to UTF-8, a CR LF
+    // pair stands for a line end wherever it comes.
+    void WriteLines(std::string_view lines);
 
-    // Ends one block of the print-out, which then goes to the printer (a
-    // file's waits for more blocks, up to a large write). While the printer
-    // keeps it waiting, stopRequested is asked every tenth of a second; when
-    // it says stop before any byte of the block has gone, the block is
-    // dropped and false returned. stopRequested may be empty.
-    bool EndBlock(const std::function<bool()>& stopRequested);
+    // Ends one block of the print-out (PRINT's card). Blocks are gathered
+    // into large writes: a file's up to 128 KiB, a printer's or a command's
+    // up to one page. While the printer keeps them waiting, stopRequested is
+    // asked every tenth of a second; once it says stop, the block under way
+    // is finished and those not begun are dropped. Returns how many were
+    // dropped. stopRequested may be empty.
+    int EndBlock(const std::function<bool()>& stopRequested);
 
     // End of one print job: what is left goes out and the printer is closed.
     // A command's input is closed and the command given the time limit to
@@ -70,9 +75,8 @@ class PrinterChannel {
   private:
     struct Stream;
     void Open();
-    // Sends the gathered bytes; see EndBlock for stopRequested. False when
-    // they were dropped at a stop.
-    bool Send(const std::function<bool()>& stopRequested);
+    // Sends the gathered bytes; see EndBlock for stopRequested.
+    int Send(const std::function<bool()>& stopRequested);
     void Append(std::string_view text);
     // Notes the cause and raises the failure's code.
     [[noreturn]] void Fail(int code, std::string cause);
@@ -81,7 +85,9 @@ class PrinterChannel {
     std::string target_;
     bool fixed_ = false;
     std::unique_ptr<Stream> stream_;
-    std::string pending_;  // gathered, not yet sent
+    bool utf8_ = false;                   // the stream's: text goes out converted to UTF-8
+    std::string pending_;                 // gathered, not yet sent
+    std::vector<std::size_t> blockEnds_;  // where the ended blocks in it end
     int column_ = 1;
     int timeLimitMs_ = kDefaultTimeLimitMs;
     std::string failureCause_;

@@ -4,6 +4,7 @@
 #include "ops/print.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,22 +44,54 @@ void DrawStopBox(Console& c) {
     c.WriteAt(12, 12, FrameLine(kBottomLeft, 42, kHoriz, kBottomRight));
 }
 
-// A blank line, then one line per field; the record number heads the first,
-// or stands on a line of its own once it reaches the title column.
-void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldTitles& titles) {
-    const auto text = [](const std::uint8_t* bytes, int offset, int width) {
-        return std::string_view(reinterpret_cast<const char*>(bytes) + offset,
-                                static_cast<std::size_t>(width));
-    };
-    p.WriteText("", true);
-    p.WriteNumber(n);
-    for (int k = 1; k <= kFieldCount; ++k) {
-        p.TabTo(kTitleColumn);
-        p.WriteText(text(titles.bytes.data(), (k - 1) * kTitleWidth, kTitleWidth));
-        p.TabTo(kValueColumn);
-        p.WriteText(text(record.bytes.data(), CardRecord::Offset(k), CardRecord::Width(k)), true);
+// The printed block of a card: a blank line, then one line per field; the
+// record number heads the first, or stands on a line of its own once it
+// reaches the title column.
+class BlockPrinter {
+  public:
+    explicit BlockPrinter(const FieldTitles& titles) : titles_(titles) {
+        // Lines 2 to 13 start at column 1, so all but their values is the
+        // same for every card: laid out once, the values filled in per card.
+        for (int k = 2; k <= kFieldCount; ++k) {
+            rest_ += std::string(kTitleColumn - 1, ' ');
+            rest_ += Title(k);
+            rest_ += std::string(kValueColumn - kTitleColumn - kTitleWidth, ' ');
+            valueAt_[k - 1] = rest_.size();
+            rest_ += std::string(static_cast<std::size_t>(CardRecord::Width(k)), ' ');
+            rest_ += "\r\n";
+        }
     }
-}
+
+    void Print(PrinterChannel& p, int n, const CardRecord& record) {
+        p.WriteText("", true);
+        p.WriteNumber(n);
+        p.TabTo(kTitleColumn);
+        p.WriteText(Title(1));
+        p.TabTo(kValueColumn);
+        p.WriteText(Value(record, 1), true);
+        for (int k = 2; k <= kFieldCount; ++k) {
+            const std::string_view v = Value(record, k);
+            std::copy(v.begin(), v.end(), rest_.begin() + static_cast<long>(valueAt_[k - 1]));
+        }
+        p.WriteLines(rest_);
+    }
+
+  private:
+    static_assert(kTitleColumn + kTitleWidth <= kValueColumn);
+
+    std::string_view Title(int k) const {
+        return {reinterpret_cast<const char*>(titles_.bytes.data()) + (k - 1) * kTitleWidth,
+                static_cast<std::size_t>(kTitleWidth)};
+    }
+    static std::string_view Value(const CardRecord& record, int k) {
+        return {reinterpret_cast<const char*>(record.bytes.data()) + CardRecord::Offset(k),
+                static_cast<std::size_t>(CardRecord::Width(k))};
+    }
+
+    FieldTitles titles_;
+    std::string rest_;  // lines 2 to 13
+    std::array<std::size_t, kFieldCount> valueAt_{};
+};
 
 // The record file read ahead in large batches; bytes past its end read as 0,
 // so a partial last record comes with a zero tail.
@@ -76,13 +109,16 @@ class RecordReader {
 
     void Load(int n) {
         first_ = n;
-        batch_.assign(kBatch, CardRecord{});
+        batch_.resize(kBatch);
         const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
-        const std::int64_t available = std::min<std::int64_t>(
-            static_cast<std::int64_t>(kBatch) * kRecordSize, length_ - offset);
+        const std::int64_t available = std::clamp<std::int64_t>(
+            length_ - offset, 0, static_cast<std::int64_t>(kBatch) * kRecordSize);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(batch_.data());
         if (available > 0)
-            store_.ReadRaw(Slot::Records, static_cast<long>(offset), batch_.data(),
+            store_.ReadRaw(Slot::Records, static_cast<long>(offset), bytes,
                            static_cast<std::size_t>(available));
+        // Only what lies past the end of the file needs its code 0.
+        std::fill(bytes + available, bytes + static_cast<std::int64_t>(kBatch) * kRecordSize, 0);
     }
 
     CardStore& store_;
@@ -126,12 +162,12 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
         const int last = std::min(total, kMaxRecordNumber);
         RecordReader records(store, length);
         // The titles cannot change while the card directory is ours: read once.
-        const FieldTitles titles = last > 0 ? ReadFieldTitles(store) : FieldTitles{};
+        BlockPrinter block(last > 0 ? ReadFieldTitles(store) : FieldTitles{});
         while (printed < last && !stopped) {
             const int n = printed + 1;
-            PrintBlock(printer, n, records.Get(n), titles);
-            if (!printer.EndBlock(stop)) break;  // stopped before the card went out
-            ++printed;
+            block.Print(printer, n, records.Get(n));
+            // Cards the printer had not begun to take when it was stopped are not printed.
+            printed += 1 - printer.EndBlock(stop);
             stop();
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
@@ -160,10 +196,13 @@ void PrintRecords(Session& s) {
     DrawPrintingBox(c);
     c.Present();
 
-    // The stop box shows from the first card on; a key clears the screen at
-    // once, while a print command may still be finishing its job.
+    // The stop box shows from the first card on (drawn once: it never
+    // changes); a key clears the screen at once, while a print command may
+    // still be finishing its job.
+    bool boxShown = false;
     PrintCards(s.store, s.printer, [&] {
-        DrawStopBox(c);
+        if (!boxShown) DrawStopBox(c);
+        boxShown = true;
         if (c.PollKey().empty()) return false;
         c.SetColours(kScreenFg, kScreenBg);
         c.ClearTextArea();

@@ -149,10 +149,11 @@ TEST_F(PrinterTest, UnsetPrintsThroughLpInUtf8) {
         p.WriteText(std::string("\0!", 2), true);
         p.TabTo(3);
         p.WriteText("x", true);
+        p.WriteLines("\x0e\x81\r\n\r\n");
         p.EndJob();
     }
     EXPECT_EQ(dir.Read("args"), "-s\n");
-    EXPECT_EQ(dir.Read("input"), "M\u00fcller \u00a3\u263a\u2588 !\r\n  x\r\n");
+    EXPECT_EQ(dir.Read("input"), "M\u00fcller \u00a3\u263a\u2588 !\r\n  x\r\n\u266b\u00fc\r\n\r\n");
 
     // Without lp either, the general message, and a cause saying so.
     test::TempDir empty;
@@ -346,7 +347,7 @@ TEST_F(PrinterTest, CommandStillWorkingWhenItsInputEndsIsLeftToFinish) {
         for (int i = 0; i < 12; ++i) {
             const std::string line = "line " + std::to_string(i);
             p.WriteText(line, true);
-            EXPECT_TRUE(p.EndBlock({}));
+            EXPECT_EQ(p.EndBlock({}), 0);
             expected += line + "\r\n";
         }
         const pid_t group = cmd.Group();

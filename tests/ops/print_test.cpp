@@ -219,9 +219,9 @@ TEST(PrintCards, NeverPrintsOntoACardFile) {
     }
 }
 
-// A printer that keeps a card waiting (a command not reading yet) still
-// lets a stop through: the card not yet taken is dropped, and what the
-// one-page pipe holds is all that follows the stop.
+// A printer that keeps the cards waiting (a command not reading yet) still
+// lets a stop through: what the one-page pipe took is all that is printed,
+// the card it took only the start of finished, and no other.
 TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
     TempDir dir;
     TempDir out;
@@ -229,7 +229,9 @@ TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
     dir.Write("zapis.dat", file);
     dir.Write("setdata.dat", NumberedTitles());
     const std::size_t blockSize = Blocks(file, 1, NumberedTitles()).size();
-    const int inPipe = static_cast<int>(sysconf(_SC_PAGESIZE) / static_cast<long>(blockSize));
+    const long page = sysconf(_SC_PAGESIZE);
+    const int begun =
+        static_cast<int>((page + static_cast<long>(blockSize) - 1) / static_cast<long>(blockSize));
 
     CardStore store(dir.fd());
     PrinterChannel printer("|sleep 1; cat > '" + out.File("job") + "'");
@@ -237,8 +239,8 @@ TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
     const int printed = PrintCards(store, printer, [&] {
         return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
     });
-    EXPECT_EQ(printed, inPipe);
-    EXPECT_EQ(out.Read("job"), Blocks(file, inPipe, NumberedTitles()));
+    EXPECT_EQ(printed, begun);
+    EXPECT_EQ(out.Read("job"), Blocks(file, begun, NumberedTitles()));
 }
 
 TEST(PrintRecords, CancelPrintsNothing) {
