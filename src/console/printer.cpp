@@ -196,15 +196,21 @@ void PrinterChannel::Open() {
     stream->name = target;
     const bool device = target.starts_with("/dev/");
     const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | (device ? 0 : O_APPEND);
-    bool created = false;
-    int fd;
-    do {
-        fd = ::open(target.c_str(), flags);
-        if (fd < 0 && errno == ENOENT && !device) {
-            fd = ::open(target.c_str(), flags | O_CREAT | O_EXCL, 0666);
-            created = fd >= 0;
-        }
-    } while (fd < 0 && (errno == EINTR || (errno == EEXIST && !device)));
+    const auto open = [&target](int how) {
+        int fd;
+        do {
+            fd = ::open(target.c_str(), how, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = open(flags);
+    bool created = false;  // by this open, so that a refused one is not left behind
+    if (fd < 0 && errno == ENOENT && !device) {
+        fd = open(flags | O_CREAT | O_EXCL);
+        created = fd >= 0;
+        // A link to a file yet to be made, or a file made meanwhile.
+        if (fd < 0 && errno == EEXIST) fd = open(flags | O_CREAT);
+    }
     if (fd < 0) Fail(kUnavailable, SystemError("cannot open " + target, errno));
     stream->fd = fd;
     struct stat st {};

@@ -96,6 +96,13 @@ TEST_F(PrinterTest, FileIsOpenedForEachJobAndAppendedTo) {
     p.EndJob();
     EXPECT_EQ(dir.Read("printer.out"), "three\r\n");
 
+    // A link to a file yet to be made: the file is made.
+    std::filesystem::create_symlink(dir.File("target.out"), dir.File("link.out"));
+    PrinterChannel viaLink(dir.File("link.out"));
+    viaLink.WriteText("four", true);
+    viaLink.EndJob();
+    EXPECT_EQ(dir.Read("target.out"), "four\r\n");
+
     PrinterChannel unused(dir.File("never.out"));
     EXPECT_FALSE(dir.Exists("never.out"));
 }
