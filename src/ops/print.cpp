@@ -55,7 +55,7 @@ void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldT
 bool PrintAll(Session& s) {
     Console& c = s.console;
     s.store.Close(Slot::Records);
-    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
     const int total = CountRoundedToNearest(s.store.Length(Slot::Records));
     const int last = std::min(total, kMaxRecordNumber);
     for (int n = 1; n <= last; ++n) {
