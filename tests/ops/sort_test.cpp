@@ -283,5 +283,20 @@ TEST(SortRecords, MoreCardsThanNumbersIsRefusedUntouched) {
     }
 }
 
+// The same for a work file left as the only copy of the cards: it is kept as
+// it is, not made the record file.
+TEST(SortRecords, LeftoverWorkFileOfMoreCardsThanNumbersIsRefusedUntouched) {
+    FaultySort f;
+    const std::string two = TaggedFile({"B", "A"});
+    f.s.dir.Write("temp.dat", two);
+    const auto length = static_cast<std::uintmax_t>(kMaxRecordNumber + 1) * kRecordSize;
+    std::filesystem::resize_file(f.s.dir.File("temp.dat"), length);
+    EXPECT_EQ(MessageForCode(f.Run()), "             ERROR HAS OCCURED                ");
+    EXPECT_EQ(std::filesystem::file_size(f.s.dir.File("temp.dat")), length);
+    EXPECT_FALSE(f.s.dir.Exists("zapis.dat"));
+    EXPECT_EQ(f.fs.calls(FsCall::Read), 0);
+    EXPECT_EQ(f.fs.calls(FsCall::Write), 0);
+}
+
 }  // namespace
 }  // namespace tabulon::test
