@@ -392,7 +392,7 @@ void CardStore::PrepareCounter(std::int16_t value) {
         fd = TryOpenRegular(kNewCounter.c_str(), O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0) RaiseFileError(errno);
     } catch (const RunError&) {
-        DiscardCounter();  // made but not looked at, or never made
+        DiscardCounter();  // made but not a plain file after all, or never made
         throw;
     }
 
