@@ -119,6 +119,11 @@ PtyTerminal::PtyTerminal(const Options& options) : rows_(options.rows), cols_(op
         unsetenv("LINES");
         unsetenv("COLUMNS");
         unsetenv("ESCDELAY");
+        // The colours follow what the test says of its terminal, not the one
+        // the tests run in.
+        for (const char* name :
+             {"COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "TABULON_COLOURS"})
+            unsetenv(name);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
