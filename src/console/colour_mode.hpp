@@ -22,13 +22,13 @@ enum class ColourMode {
 // What the choice depends on: TERM, the colours its terminfo entry
 // declares, and the variables terminals set.
 struct ColourEnvironment {
-    std::string_view term;
+    std::string_view term{};
     int terminfoColours = 0;
-    std::string_view colorTerm;       // COLORTERM
-    std::string_view xtermVersion;    // XTERM_VERSION
-    std::string_view vteVersion;      // VTE_VERSION
-    std::string_view konsoleVersion;  // KONSOLE_VERSION
-    std::string_view setting;         // TABULON_COLOURS: 16, 256 or 24bit
+    std::string_view colorTerm{};       // COLORTERM
+    std::string_view xtermVersion{};    // XTERM_VERSION
+    std::string_view vteVersion{};      // VTE_VERSION
+    std::string_view konsoleVersion{};  // KONSOLE_VERSION
+    std::string_view setting{};         // TABULON_COLOURS: 16, 256 or 24bit
 };
 
 ColourMode ChooseColourMode(const ColourEnvironment& env);
