@@ -156,7 +156,7 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
     int printed = 0;
     try {
         store.Close(Slot::Records);
-        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
         const std::int64_t length = store.Length(Slot::Records);
         const int total = CountRoundedToNearest(length);
         const int last = std::min(total, kMaxRecordNumber);
