@@ -197,10 +197,9 @@ int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
     PrinterChannel printer(command);
     Session session{console, store, printer};
     const auto keyAfter = std::chrono::milliseconds(3500);
-    const double keyTime =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch() +
-                                      keyAfter)
-            .count();
+    const double keyTime = std::chrono::duration<double>(
+                               std::chrono::system_clock::now().time_since_epoch() + keyAfter)
+                               .count();
     backend.keyAt = Clock::now() + keyAfter;
     const auto start = Clock::now();
     try {
@@ -243,11 +242,12 @@ int main() {
     TimePrint(dir, printOut);
     struct stat st {};
     if (stat(printOut.c_str(), &st) != 0) Fail("stat print-out");
-    std::printf("print-out of %d cards: %lld bytes\n", kFullFile, static_cast<long long>(st.st_size));
+    std::printf("print-out of %d cards: %lld bytes\n", kFullFile,
+                static_cast<long long>(st.st_size));
 
     int failures = 0;
-    failures += PrintBesideCat(dir, printOut, "PRINT 32767 cards to a file", dir.File("print.out"),
-                               2);
+    failures +=
+        PrintBesideCat(dir, printOut, "PRINT 32767 cards to a file", dir.File("print.out"), 2);
     failures += PrintBesideCat(dir, printOut, "PRINT 32767 cards to /dev/null", "/dev/null", 4);
 
     CardDir small(40);
