@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #include "card_files.hpp"
@@ -241,6 +244,54 @@ TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
     });
     EXPECT_EQ(printed, begun);
     EXPECT_EQ(out.Read("job"), Blocks(file, begun, NumberedTitles()));
+}
+
+// With no setting and no parallel printer, PRINT goes to the spooler's lp
+// (here a stand-in on PATH that keeps what it gets), in UTF-8.
+TEST(PrintCards, UnsetGoesToLpInUtf8) {
+    if (access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp0";
+    TempDir dir;
+    TempDir bin;
+    bin.Write("lp", "#!/bin/sh\ncat > '" + dir.File("job") + "'\n");
+    chmod(bin.File("lp").c_str(), 0755);
+    const std::string card = Card({"M\x81ller", "\x01"});
+    dir.Write("zapis.dat", card);
+    dir.Write("setdata.dat", Titles({"Stra\xe1"
+                                     "e"}));
+
+    const char* saved = std::getenv("TABULON_PRINTER");
+    const std::string savedPrinter = saved ? saved : "";
+    const std::string savedPath = std::getenv("PATH");
+    unsetenv("TABULON_PRINTER");
+    setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
+    {
+        CardStore store(dir.fd());
+        PrinterChannel printer;
+        EXPECT_EQ(PrintCards(store, printer, [] { return false; }), 1);
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (saved) setenv("TABULON_PRINTER", savedPrinter.c_str(), 1);
+
+    // The block's bytes by the screen's glyphs; the line ends stay.
+    std::string expected;
+    const std::string block = Block(1, card,
+                                    Titles({"Stra\xe1"
+                                            "e"}));
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(block[i]);
+        if (code == '\r' || code == '\n') {
+            expected += block[i];
+        } else if (code == 0x81) {
+            expected += "\u00fc";
+        } else if (code == 0xe1) {
+            expected += "\u00df";
+        } else if (code == 0x01) {
+            expected += "\u263a";
+        } else {
+            expected += code == 0 ? ' ' : block[i];
+        }
+    }
+    EXPECT_EQ(dir.Read("job"), expected);
 }
 
 TEST(PrintRecords, CancelPrintsNothing) {
