@@ -4,9 +4,12 @@
 // long a key waits before PRINT looks at it, and how many cards still reach
 // the printer after it. Ends with one PASS/FAIL line per budget.
 //
-//   tabulon_print_bench
+//   tabulon_print_bench   (PRINT in a terminal runs the binary it was built with)
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -230,6 +234,57 @@ int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
     return ok ? 0 : 1;
 }
 
+// The real binary in an 80x25 pseudo-terminal: PRINT of the card directory
+// to `target`, from the OK to the last byte in the file (`bytes` of them).
+// Here the key is looked for through the terminal after every card.
+double TimePrintInTerminal(const CardDir& dir, const std::string& target, long long bytes) {
+    unlink(target.c_str());
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) Fail("forkpty");
+    if (pid == 0) {
+        if (chdir(dir.File(".").c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("TABULON_PRINTER", target.c_str(), 1);
+        execl(TABULON_BINARY, TABULON_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Reads what the program sends until it has been quiet for `quietMs`.
+    const auto drain = [master](int quietMs) {
+        char buf[65536];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, quietMs) > 0 && read(master, buf, sizeof buf) > 0) {
+        }
+    };
+    const auto send = [master](const char* keys) {
+        if (write(master, keys, std::strlen(keys)) < 0) Fail("write to terminal");
+    };
+    drain(300);
+    for (int i = 0; i < 4; ++i) {
+        send("\x1bOB");  // Down to PRINT
+        drain(100);
+    }
+    send("\r");
+    drain(300);
+    const auto start = Clock::now();
+    send("\r");  // the printer is ready
+    struct stat st {};
+    while (stat(target.c_str(), &st) != 0 || st.st_size < bytes) {
+        drain(1);
+        if (Clock::now() - start > std::chrono::seconds(30)) break;
+    }
+    const double s = Seconds(Clock::now() - start);
+    kill(pid, SIGTERM);
+    drain(100);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return st.st_size >= bytes ? s : -1;
+}
+
 }  // namespace
 }  // namespace tabulon::bench
 
@@ -249,6 +304,11 @@ int main() {
     failures +=
         PrintBesideCat(dir, printOut, "PRINT 32767 cards to a file", dir.File("print.out"), 2);
     failures += PrintBesideCat(dir, printOut, "PRINT 32767 cards to /dev/null", "/dev/null", 4);
+    const double inTerminal = TimePrintInTerminal(dir, dir.File("terminal.out"), st.st_size);
+    std::printf(
+        "%-44s %9.2f ms   (the real binary; a key looked for after every card)   "
+        "(figure)\n",
+        "PRINT 32767 cards to a file, in a terminal", inTerminal * 1e3);
 
     CardDir small(40);
     const std::string one = small.File("one.txt");
