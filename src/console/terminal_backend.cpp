@@ -17,9 +17,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
-#include "console/cp437.hpp"
 #include "console/key_decoder.hpp"
 #include "console/linux_console.hpp"
 #include "console/terminal_facts.hpp"

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {
