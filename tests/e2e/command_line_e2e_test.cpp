@@ -291,7 +291,8 @@ TEST(CommandLine, KilledImportLeavesOldOrNewCards) {
     }
 
     std::mt19937 random(20261224);
-    std::uniform_int_distribution<std::int64_t> moment(0, wholeUs + wholeUs / 4);
+    // Most of the time goes to reading the input; the writing is near the end.
+    std::uniform_int_distribution<std::int64_t> moment(wholeUs * 2 / 5, wholeUs * 11 / 10);
     int oldSeen = 0, newSeen = 0;
     for (int round = 0; round < 24; ++round) {
         TempDir d;
