@@ -234,6 +234,36 @@ TEST(CommandLine, CheckReportsAndSays) {
     }
 }
 
+TEST(CommandLine, PrintSendsEveryCardOrSaysWhyNot) {
+    TempDir d;
+    d.Write("zapis.dat", Card("Ann") + Card("Bob"));
+    CommandRun run =
+        RunTabulon({"-C", d.path(), "print"}, {.env = {"TABULON_PRINTER=" + d.File("paper")}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::string paper = d.Read("paper");
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 28);  // two blocks of 14 lines
+    EXPECT_TRUE(paper.starts_with("\r\n 1 "));
+    EXPECT_NE(paper.find("Bob"), std::string::npos);
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"|echo jammed >&2; exit 3", "exited with status 3: jammed"},
+        {"/dev/full", "/dev/full: No space left on device"},
+        {"/dev/no-such-printer", "/dev/no-such-printer: No such file or directory"},
+    };
+    for (const auto& [printer, cause] : failures) {
+        run = RunTabulon({"-C", d.path(), "print"}, {.env = {"TABULON_PRINTER=" + printer}});
+        EXPECT_EQ(run.status, 1) << printer;
+        ExpectOneMessage(run, cause);
+    }
+
+    TempDir empty;  // no cards: nothing printed and no card file made
+    run =
+        RunTabulon({"-C", empty.path(), "print"}, {.env = {"TABULON_PRINTER=" + d.File("paper2")}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Snapshot(empty).empty());
+}
+
 // While the full-screen program is open: export and check read; import and
 // print are refused, the files untouched.
 class CommandLineBesideTheProgram : public ProgramTest {};
