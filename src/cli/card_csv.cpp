@@ -1,5 +1,7 @@
 #include "cli/card_csv.hpp"
 
+#include <cstring>
+
 #include "cli/card_text.hpp"
 #include "cli/csv_writer.hpp"
 
@@ -14,71 +16,87 @@ std::string Where(int line, int column) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// The value in code page 437, or a CsvError saying why it has no such form.
-std::string Coded(const std::string& value, int line, int column) {
-    CodedText coded = TextToCodePage(value);
-    const std::string character = " (character " + std::to_string(coded.faultCharacter) + ")";
-    switch (coded.fault) {
-        case TextFault::None:
-            return std::move(coded.bytes);
+[[noreturn]] void RaiseFault(const Coding& coding, const CsvValue& value, int column) {
+    const std::string character = " (character " + std::to_string(coding.faultCharacter) + ")";
+    switch (coding.fault) {
         case TextFault::InvalidUtf8:
-            throw CsvError{line, column, "not valid UTF-8" + character};
+            throw CsvError{value.line, column, "not valid UTF-8" + character};
         case TextFault::LineBreak:
-            throw CsvError{line, column, "a line break inside a value"};
-        case TextFault::NoCodePageForm:
+            throw CsvError{value.line, column, "a line break inside a value"};
+        default:
             throw CsvError{
-                line, column,
-                "\"" + coded.faultText + "\"" + character + " has no code page 437 form"};
+                value.line, column,
+                "\"" + coding.faultText + "\"" + character + " has no code page 437 form"};
     }
-    return {};
 }
 
-void CheckColumns(const std::vector<std::string>& values, const std::vector<int>& lines) {
+// The value in code page 437 into a blank-filled field of `width` bytes at
+// out; returns its length in characters, which may pass the width.
+std::size_t CodeInto(const CsvValue& value, int column, std::uint8_t* out, std::size_t width) {
+    std::memset(out, ' ', width);
+    const Coding coding = CodeText(value.text, out, width);
+    if (coding.fault != TextFault::None) RaiseFault(coding, value, column);
+    return coding.length;
+}
+
+void CheckColumns(const std::vector<CsvValue>& values) {
     if (values.size() > static_cast<std::size_t>(kFieldCount))
-        throw CsvError{lines[kFieldCount], kFieldCount + 1,
+        throw CsvError{values[kFieldCount].line, kFieldCount + 1,
                        "more than " + std::to_string(kFieldCount) + " columns"};
 }
 
 // Every value must be valid UTF-8, even where it is not used.
-void CheckUtf8(const std::vector<std::string>& values, const std::vector<int>& lines) {
+void CheckUtf8(const std::vector<CsvValue>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const CodedText coded = TextToCodePage(values[i]);
-        if (coded.fault == TextFault::InvalidUtf8)
-            Coded(values[i], lines[i], static_cast<int>(i) + 1);
+        const Coding coding = CodeText(values[i].text, nullptr, 0);
+        if (coding.fault == TextFault::InvalidUtf8)
+            RaiseFault(coding, values[i], static_cast<int>(i) + 1);
     }
 }
 
-FieldTitles TitlesFrom(const std::vector<std::string>& values, const std::vector<int>& lines,
-                       std::vector<std::string>& notes) {
+FieldTitles TitlesFrom(const std::vector<CsvValue>& values, std::vector<std::string>& notes) {
     FieldTitles titles;
     for (int k = 1; k <= kFieldCount; ++k) {
         const std::size_t i = static_cast<std::size_t>(k) - 1;
-        std::string title;
-        if (i < values.size() && values[i] != EmptyTitleName(k))
-            title = Coded(values[i], lines[i], k);
-        if (title.size() > static_cast<std::size_t>(kTitleWidth))
-            notes.push_back(Where(lines[i], k) + ": the title \"" + values[i] + "\" is cut to " +
+        std::uint8_t* at = titles.bytes.data() + i * kTitleWidth;
+        if (i >= values.size() || values[i].text == EmptyTitleName(k)) {
+            std::memset(at, ' ', kTitleWidth);
+        } else if (CodeInto(values[i], k, at, kTitleWidth) > kTitleWidth) {
+            notes.push_back(Where(values[i].line, k) + ": the title \"" +
+                            std::string(values[i].text) + "\" is cut to " +
                             std::to_string(kTitleWidth) + " characters");
-        titles.SetTitle(k, title);
+        }
     }
     return titles;
 }
 
-CardRecord CardFrom(const std::vector<std::string>& values, const std::vector<int>& lines,
-                    bool truncate) {
-    CardRecord card;
+void AppendCard(const std::vector<CsvValue>& values, bool truncate, std::string& records) {
+    const std::size_t start = records.size();
+    records.resize(start + kRecordSize);
+    auto* card = reinterpret_cast<std::uint8_t*>(records.data() + start);
     for (int k = 1; k <= kFieldCount; ++k) {
         const std::size_t i = static_cast<std::size_t>(k) - 1;
-        std::string value;
-        if (i < values.size()) value = Coded(values[i], lines[i], k);
-        const std::size_t width = static_cast<std::size_t>(CardRecord::Width(k));
-        if (value.size() > width && !truncate)
-            throw CsvError{lines[i], k,
-                           std::to_string(value.size()) + " characters, more than the field's " +
+        const auto width = static_cast<std::size_t>(CardRecord::Width(k));
+        std::uint8_t* at = card + CardRecord::Offset(k);
+        if (i >= values.size()) {
+            std::memset(at, ' ', width);
+            continue;
+        }
+        const std::size_t length = CodeInto(values[i], k, at, width);
+        if (length > width && !truncate)
+            throw CsvError{values[i].line, k,
+                           std::to_string(length) + " characters, more than the field's " +
                                std::to_string(width) + " (--truncate cuts them)"};
-        card.SetField(k, value);
     }
-    return card;
+}
+
+// A stored value as a CSV value, quoted when its text holds the delimiter
+// or a quote (no code stands for a line end).
+void AppendStoredValue(std::string& out, std::string_view stored, char delimiter) {
+    if (AppendStoredAsText(out, stored, '"', delimiter)) return;
+    std::string text;
+    AppendStoredAsText(text, stored);
+    AppendCsvValue(out, text, delimiter);
 }
 
 }  // namespace
@@ -95,31 +113,30 @@ void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter
 }
 
 void AppendCardRow(std::string& out, const CardRecord& card, char delimiter) {
-    std::string text;
     const std::string_view bytes(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
     for (int k = 1; k <= kFieldCount; ++k) {
         if (k > 1) out += delimiter;
-        text.clear();
-        AppendStoredAsText(text, bytes.substr(static_cast<std::size_t>(CardRecord::Offset(k)),
-                                              static_cast<std::size_t>(CardRecord::Width(k))));
-        AppendCsvValue(out, text, delimiter);
+        AppendStoredValue(out,
+                          bytes.substr(static_cast<std::size_t>(CardRecord::Offset(k)),
+                                       static_cast<std::size_t>(CardRecord::Width(k))),
+                          delimiter);
     }
     EndCsvRow(out);
 }
 
-CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options) {
+CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records) {
     CardCsv out;
     CsvReader reader(text, options.delimiter);
-    std::vector<std::string> values;
-    std::vector<int> lines;
+    std::vector<CsvValue> values;
     bool first = true;
-    while (reader.Next(values, lines)) {
-        CheckColumns(values, lines);
+    while (reader.Next(values)) {
+        CheckColumns(values);
         if (first && options.header) {
-            CheckUtf8(values, lines);
-            if (options.takeTitles) out.titles = TitlesFrom(values, lines, out.notes);
+            CheckUtf8(values);
+            if (options.takeTitles) out.titles = TitlesFrom(values, out.notes);
         } else {
-            out.cards.push_back(CardFrom(values, lines, options.truncate));
+            AppendCard(values, options.truncate, records);
+            ++out.cards;
         }
         first = false;
     }

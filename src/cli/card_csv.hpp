@@ -26,12 +26,14 @@ struct CardCsvOptions {
 };
 
 struct CardCsv {
-    std::vector<CardRecord> cards;
+    int cards = 0;                      // the cards appended to the records
     std::optional<FieldTitles> titles;  // from the header, when taken
     std::vector<std::string> notes;     // titles cut to 14 characters, with line and column
 };
 
-// Throws CsvError naming the line and column of the first thing wrong.
-CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options);
+// Appends every card of the text to `records` (283 bytes each, as in the
+// record file). Throws CsvError naming the line and column of the first
+// thing wrong; `records` then holds part of the cards.
+CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records);
 
 }  // namespace tabulon::cli

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/cp437.hpp"
 
@@ -26,13 +27,21 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+struct Utf8Form {
+    char bytes[4];
+    std::uint8_t length;
+};
+
 // The UTF-8 form of every code, made once: export writes many cards.
-const std::array<std::string, 256>& Utf8Forms() {
-    static const std::array<std::string, 256> forms = [] {
-        std::array<std::string, 256> f;
-        for (int code = 1; code < 256; ++code)
-            AppendUtf8(f[code], cp437::TextCharacter(static_cast<std::uint8_t>(code)));
-        f[0] = " ";
+const std::array<Utf8Form, 256>& Utf8Forms() {
+    static const std::array<Utf8Form, 256> forms = [] {
+        std::array<Utf8Form, 256> f{};
+        for (int code = 0; code < 256; ++code) {
+            std::string s;
+            AppendUtf8(s, code == 0 ? U' ' : cp437::TextCharacter(static_cast<std::uint8_t>(code)));
+            s.copy(f[code].bytes, s.size());
+            f[code].length = static_cast<std::uint8_t>(s.size());
+        }
         return f;
     }();
     return forms;
@@ -68,40 +77,63 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 }  // namespace
 
-void AppendStoredAsText(std::string& out, std::string_view stored) {
+std::string_view TrimStored(std::string_view stored) {
     std::size_t end = stored.size();
     while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
-    const auto& forms = Utf8Forms();
-    for (std::size_t i = 0; i < end; ++i) out += forms[static_cast<std::uint8_t>(stored[i])];
+    return stored.substr(0, end);
 }
 
-CodedText TextToCodePage(std::string_view utf8) {
-    CodedText out;
-    out.bytes.reserve(utf8.size());
-    std::size_t character = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        ++character;
+bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, char stopB) {
+    const std::string_view text = TrimStored(stored);
+    const std::size_t mark = out.size();
+    const auto& forms = Utf8Forms();
+    // Runs of printable ASCII, which stand for themselves, go out whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code >= 0x20 && code < 0x7F) {
+            if (c != stopA && c != stopB) continue;
+            out.resize(mark);
+            return false;
+        }
+        out.append(text.data() + run, i - run);
+        out.append(forms[code].bytes, forms[code].length);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+    return true;
+}
+
+Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room) {
+    Coding coding;
+    std::size_t& n = coding.length;
+    for (std::size_t i = 0; i < utf8.size(); ++n) {
+        const auto byte = static_cast<std::uint8_t>(utf8[i]);
+        if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII: itself
+            if (n < room) out[n] = byte;
+            ++i;
+            continue;
+        }
         char32_t c = 0;
         const std::size_t len = DecodeUtf8(utf8, i, c);
-        TextFault fault = TextFault::None;
         std::optional<std::uint8_t> code;
         if (len == 0) {
-            fault = TextFault::InvalidUtf8;
+            coding.fault = TextFault::InvalidUtf8;
         } else if (c == '\r' || c == '\n') {
-            fault = TextFault::LineBreak;
+            coding.fault = TextFault::LineBreak;
         } else if (code = cp437::FromUnicode(c); !code) {
-            fault = TextFault::NoCodePageForm;
+            coding.fault = TextFault::NoCodePageForm;
         }
-        if (fault != TextFault::None) {
-            out.fault = fault;
-            out.faultCharacter = character;
-            if (len > 0) out.faultText = std::string(utf8.substr(i, len));
-            return out;
+        if (coding.fault != TextFault::None) {
+            coding.faultCharacter = n + 1;
+            if (len > 0) coding.faultText = std::string(utf8.substr(i, len));
+            return coding;
         }
-        out.bytes += static_cast<char>(*code);
+        if (n < room) out[n] = *code;
         i += len;
     }
-    return out;
+    return coding;
 }
 
 }  // namespace tabulon::cli

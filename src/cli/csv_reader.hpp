@@ -5,6 +5,7 @@
 // line and column; what the values hold is left to the caller.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,22 +18,33 @@ struct CsvError {
     std::string message;
 };
 
+struct CsvValue {
+    std::string_view text;  // valid until the next row is read
+    int line = 0;           // where the value starts
+};
+
 class CsvReader {
   public:
     CsvReader(std::string_view text, char delimiter);
 
-    // The next row into `values` (and the line of each into `lines`); false
-    // at the end of the text. Throws CsvError for a broken quote.
-    bool Next(std::vector<std::string>& values, std::vector<int>& lines);
+    // The next row into `values`; false at the end of the text. Throws
+    // CsvError for a broken quote.
+    bool Next(std::vector<CsvValue>& values);
 
   private:
+    // What ends an unquoted value: the delimiter, a quote, CR, LF.
+    bool IsStop(char c) const;
     bool AtLineEnd() const;
     void SkipLineEnd();
+    std::string_view Quoted(int column);
+    std::string_view Unquoted(int column);
 
     std::string_view text_;
     char delimiter_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    std::deque<std::string> unquoted_;  // values whose doubled quotes were undone
+    std::size_t unquotedUsed_ = 0;
 };
 
 }  // namespace tabulon::cli

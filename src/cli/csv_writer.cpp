@@ -9,9 +9,15 @@ void AppendCsvValue(std::string& out, std::string_view value, char delimiter) {
         return;
     }
     out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t at = 0;;) {
+        const std::size_t quote = value.find('"', at);
+        if (quote == std::string_view::npos) {
+            out.append(value.substr(at));
+            break;
+        }
+        out.append(value.substr(at, quote + 1 - at));
+        out += '"';  // doubled
+        at = quote + 1;
     }
     out += '"';
 }

@@ -90,28 +90,28 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
     read.header = options.header;
     read.truncate = options.truncate;
     read.takeTitles = options.header && HasNoTitles(titleFile);
-    CardCsv input = ReadCardCsv(csv, read);
+    // The new record file: the whole cards there, then the new ones.
+    std::string newRecords;
+    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1;
+    newRecords.reserve(
+        (static_cast<std::size_t>(base) + std::min<std::size_t>(lines, kMaxRecordNumber)) *
+        kRecordSize);
+    if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
+    CardCsv input = ReadCardCsv(csv, read, newRecords);
 
-    const int total = base + static_cast<int>(input.cards.size());
+    const int total = base + input.cards;
     if (total > kMaxRecordNumber)
         throw CommandFailure{"the cards would number " + std::to_string(total) +
                              ", past the limit of " + std::to_string(kMaxRecordNumber)};
 
     ImportOutcome outcome;
-    outcome.added = static_cast<int>(input.cards.size());
+    outcome.added = input.cards;
     outcome.first = base + 1;
     outcome.counter = total;
     outcome.titlesSet = input.titles.has_value();
     outcome.notes = std::move(input.notes);
     if (options.dryRun) return outcome;
-    if (!options.replace && input.cards.empty() && !input.titles) return outcome;
-
-    std::string newRecords;
-    newRecords.reserve(static_cast<std::size_t>(total) * kRecordSize);
-    if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
-    for (const CardRecord& card : input.cards)
-        newRecords.append(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
-    input.cards = {};
+    if (!options.replace && input.cards == 0 && !input.titles) return outcome;
 
     FileReplacer replacer(dirfd, fs);
     replacer.Prepare(kRecordFile, std::move(newRecords), records);

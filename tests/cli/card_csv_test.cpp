@@ -20,6 +20,23 @@ std::vector<std::string> Values(const CardRecord& card) {
     return out;
 }
 
+struct Read {
+    CardCsv csv;
+    std::vector<CardRecord> cards;
+};
+
+Read ReadCards(std::string_view text, const CardCsvOptions& options) {
+    std::string records;
+    Read r{ReadCardCsv(text, options, records), {}};
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
+    for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+        CardRecord card;
+        records.copy(reinterpret_cast<char*>(card.bytes.data()), kRecordSize, at);
+        r.cards.push_back(card);
+    }
+    return r;
+}
+
 struct ReadCase {
     const char* name;
     std::string input;
@@ -107,7 +124,7 @@ TEST(CardCsvReader, Cases) {
         CardCsvOptions options;
         options.truncate = c.truncate;
         try {
-            const CardCsv got = ReadCardCsv(c.input, options);
+            const Read got = ReadCards(c.input, options);
             ASSERT_FALSE(c.error) << "no error";
             ASSERT_EQ(got.cards.size(), c.cards.size());
             for (std::size_t i = 0; i < got.cards.size(); ++i)
@@ -125,16 +142,17 @@ TEST(CardCsvReader, DelimiterAndNoHeader) {
     CardCsvOptions options;
     options.delimiter = ';';
     options.header = false;
-    const CardCsv got = ReadCardCsv("a,b;\"c;d\"\r\n", options);
-    ASSERT_EQ(got.cards.size(), 1u);
+    const Read got = ReadCards("a,b;\"c;d\";\r\n;x;\"\";", options);
+    ASSERT_EQ(got.cards.size(), 2u);
     EXPECT_EQ(Values(got.cards[0]), (std::vector<std::string>{"a,b", "c;d"}));
-    EXPECT_FALSE(got.titles);
+    EXPECT_EQ(Values(got.cards[1]), (std::vector<std::string>{"", "x"}));
+    EXPECT_FALSE(got.csv.titles);
 }
 
 TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
     CardCsvOptions options;
     options.takeTitles = true;
-    const CardCsv got = ReadCardCsv("Name,Field 2,Field 4,A title much too long\r\n", options);
+    const CardCsv got = ReadCards("Name,Field 2,Field 4,A title much too long\r\n", options).csv;
     ASSERT_TRUE(got.titles);
     EXPECT_EQ(got.titles->Title(1), "Name          ");
     EXPECT_EQ(got.titles->Title(2), std::string(14, ' '));  // "Field N" in column N: empty
@@ -146,9 +164,9 @@ TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
               "line 1, column 4: the title \"A title much too long\" is cut to 14 characters");
 
     // Titles not taken: a header the code page cannot hold is no error.
-    EXPECT_NO_THROW(ReadCardCsv("\xE2\x82\xAC\r\n", CardCsvOptions{}));
+    EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", CardCsvOptions{}));
     options.takeTitles = true;
-    EXPECT_THROW(ReadCardCsv("\xE2\x82\xAC\r\n", options), CsvError);
+    EXPECT_THROW(ReadCards("\xE2\x82\xAC\r\n", options), CsvError);
 }
 
 CardRecord CardOf(std::vector<std::pair<int, std::string>> fields) {
@@ -178,6 +196,9 @@ TEST(CardCsvWriter, Rows) {
     std::string out;
     AppendCardRow(out, CardOf({{1, "a;b"}, {2, "a,b"}}), ';');
     EXPECT_EQ(out, "\"a;b\";a,b;;;;;;;;;;;\r\n");
+    out.clear();  // a tab delimiter: code 9 is its picture, never a tab
+    AppendCardRow(out, CardOf({{1, "\ta\"b"}}), '\t');
+    EXPECT_EQ(out, "\"\xE2\x97\x8Ba\"\"b\"" + std::string(12, '\t') + "\r\n");
 }
 
 TEST(CardCsvWriter, HeaderRow) {
@@ -215,11 +236,11 @@ TEST(CardCsv, EveryByteRoundTrips) {
 
     CardCsvOptions options;
     options.takeTitles = true;
-    const CardCsv back = ReadCardCsv(csv, options);
+    const Read back = ReadCards(csv, options);
     ASSERT_EQ(back.cards.size(), cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(back.cards[i], cards[i]) << i;
-    ASSERT_TRUE(back.titles);
-    EXPECT_EQ(*back.titles, titles);
+    ASSERT_TRUE(back.csv.titles);
+    EXPECT_EQ(*back.csv.titles, titles);
 }
 
 }  // namespace
