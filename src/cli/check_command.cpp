@@ -12,6 +12,7 @@
 #include "base/run_error.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/file_replacer.hpp"
 #include "cli/output.hpp"
 #include "cli/read_only_file.hpp"
 #include "store/card_store.hpp"
@@ -137,17 +138,17 @@ void CheckTitles(Report& report) {
 
 // Work files are gone when the operation that wrote them has ended.
 void CheckWorkFiles(Report& report) {
-    const std::pair<const char*, const char*> works[] = {
+    const std::pair<std::string, const char*> works[] = {
         {kWorkFile, "SORT"},
-        {"zapis.dat.new", "import"},
-        {"data.idx.new", "counter update"},
-        {"setdata.dat.new", "import"},
+        {WorkFileFor(kRecordFile), "import"},
+        {WorkFileFor(kCounterFile), "counter update"},
+        {WorkFileFor(kTitleFile), "import"},
     };
-    for (auto [name, by] : works) {
-        const auto size = SizeOf(name, report);
+    for (const auto& [name, by] : works) {
+        const auto size = SizeOf(name.c_str(), report);
         if (size && *size >= 0)
-            report.Problem(std::string(name) + ": a work file of " + Bytes(*size) +
-                           " left by an interrupted " + by);
+            report.Problem(name + ": a work file of " + Bytes(*size) + " left by an interrupted " +
+                           by);
     }
 }
 

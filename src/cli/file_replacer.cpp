@@ -14,6 +14,10 @@ constexpr const char* kWorkSuffix = ".new";
 
 }  // namespace
 
+std::string WorkFileFor(const std::string& name) {
+    return name + kWorkSuffix;
+}
+
 FileReplacer::~FileReplacer() {
     for (const Replacement& r : files_)
         if (!committed_ || !r.replaced) fs_.UnlinkAt(dirfd_, r.work.c_str());
@@ -54,7 +58,7 @@ int FileReplacer::SyncDirectory() {
 }
 
 void FileReplacer::Prepare(std::string name, std::string bytes, std::optional<std::string> old) {
-    Replacement r{name, name + kWorkSuffix, std::move(old)};
+    Replacement r{name, WorkFileFor(name), std::move(old)};
     if (const int err = WriteWork(r.work, bytes); err != 0)
         throw CommandFailure{FileProblem(r.work, err) + " (the card files are unchanged)"};
     files_.push_back(std::move(r));

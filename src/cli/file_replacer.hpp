@@ -14,6 +14,9 @@
 
 namespace tabulon::cli {
 
+// The work file beside a card file, e.g. "zapis.dat.new".
+std::string WorkFileFor(const std::string& name);
+
 class FileReplacer {
   public:
     FileReplacer(int dirfd, FileSystem& fs) : dirfd_(dirfd), fs_(fs) {}

@@ -289,6 +289,24 @@ TEST_F(CommandLineBesideTheProgram, ExportAndCheckWorkImportAndPrintAreRefused) 
     EXPECT_EQ(Snapshot(dir), before);
 }
 
+// -C DIR serves the full-screen program too: it works on DIR's card files,
+// and holds DIR's lock.
+TEST_F(CommandLineBesideTheProgram, TheFullScreenProgramInAnotherDirectory) {
+    TempDir cards;
+    cards.Write("zapis.dat", Card("Ann", "Lee"));
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    o.argv = {TABULON_BINARY, "-C", cards.path()};
+    term.emplace(o);
+    WaitForMenu();
+    term->Send("\x1b[B\x1b[B\r");  // BROWSE/EDIT
+    ASSERT_TRUE(term->WaitFor([&] { return term->Contains("Lee"); })) << Screen();
+    const CommandRun run = RunTabulon({"-C", cards.path(), "import", "-"}, {.input = "x\r\n"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "another TABULON is already using");
+    EXPECT_TRUE(Snapshot(dir).empty());  // nothing made where it was started
+}
+
 // SIGKILL at seeded random moments of a large import: each time the record
 // file is wholly the old cards or wholly the new, and the counter is the
 // one that goes with them (or the old one beside the new cards: the counter
