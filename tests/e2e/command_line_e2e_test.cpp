@@ -340,9 +340,9 @@ TEST(CommandLine, KilledImportLeavesOldOrNewCards) {
 
     std::mt19937 random(20261224);
     // Most of the time goes to reading the input; the writing is near the end.
-    std::uniform_int_distribution<std::int64_t> moment(wholeUs * 2 / 5, wholeUs * 11 / 10);
+    std::uniform_int_distribution<std::int64_t> moment(wholeUs * 3 / 4, wholeUs * 21 / 20);
     int oldSeen = 0, newSeen = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 30; ++round) {
         TempDir d;
         d.Write("zapis.dat", oldRecords);
         d.Write("data.idx", oldCounter);
