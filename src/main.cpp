@@ -45,18 +45,25 @@ bool EnterDirectory(const std::string& dir) {
 
 int RunCommand(const tabulon::cli::Arguments& a) {
     using namespace tabulon::cli;
-    switch (a.command) {
-        case Command::Export:
-            return RunExport(a);
-        case Command::Import:
-            return RunImport(a);
-        case Command::Print:
-            return RunPrint(a);
-        case Command::Check:
-            return RunCheck(a);
-        default:
-            return 2;
+    try {
+        switch (a.command) {
+            case Command::Export:
+                return RunExport(a);
+            case Command::Import:
+                return RunImport(a);
+            case Command::Print:
+                return RunPrint(a);
+            case Command::Check:
+                return RunCheck(a);
+            default:
+                return 2;
+        }
+    } catch (const std::bad_alloc&) {
+        Say("tabulon: out of memory");
+    } catch (const std::exception& e) {
+        Say(std::string("tabulon: ") + e.what());
     }
+    return 1;
 }
 
 int RunScreen() {

@@ -31,12 +31,12 @@ int ReadCounter(int dirfd, FileSystem& fs) {
         switch (e.code()) {
             case code::kFileNotFound:
                 throw CommandFailure{name + " is missing beside the cards in " + kRecordFile +
-                                     ", so where to add is not known (tabulon check)"};
+                                     ", so where to add is not known (see tabulon check)"};
             case code::kInputPastEnd:
-                throw CommandFailure{name + " is empty (tabulon check)"};
+                throw CommandFailure{name + " is empty (see tabulon check)"};
             case code::kTypeMismatch:
             case code::kOverflow:
-                throw CommandFailure{name + " does not hold a card number (tabulon check)"};
+                throw CommandFailure{name + " does not hold a card number (see tabulon check)"};
             default:
                 throw CommandFailure{name + ": cannot be read"};
         }
@@ -80,7 +80,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
         if (counter > count)
             throw CommandFailure{std::string(kCounterFile) + " counts " + Cards(counter) +
                                  " added, more than the " + std::to_string(count) + " in " +
-                                 kRecordFile + " (tabulon check)"};
+                                 kRecordFile + " (see tabulon check)"};
         base = count;
     }
 
