@@ -36,7 +36,8 @@ The printer is the one TABULON_PRINTER names (see the manual).
 
 Exit status: 0 done; 1 the work failed (bad input, a file error, the
 directory in use, a failed print, problems found by check); 2 a usage error,
-or a terminal the full-screen program cannot use; 128 + N after signal N.
+or a terminal the full-screen program cannot use; 128 + N after signal N
+(141 when the reader of export's output has gone, as under "| head -1").
 )";
 
 struct CommandName {
