@@ -1,16 +1,30 @@
 #include "cli/file_replacer.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
-
+#include "base/run_error.hpp"
 #include "cli/command_failure.hpp"
 
 namespace tabulon::cli {
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr const char* kWorkSuffix = ".new";
+
+// The store says what went wrong by its error code.
+std::string Problem(const RunError& e) {
+    switch (e.code()) {
+        case code::kDiskFull:
+            return "the disk is full";
+        case code::kPermissionDenied:
+            return "permission denied";
+        case code::kFileNotFound:
+            return "not found";
+        case code::kOutOfMemory:
+            return "out of memory";
+        case code::kPathAccess:
+            return "not a plain file, or an input/output error";
+        default:
+            return "a file error (code " + std::to_string(e.code()) + ")";
+    }
+}
 
 }  // namespace
 
@@ -19,62 +33,82 @@ std::string WorkFileFor(const std::string& name) {
 }
 
 FileReplacer::~FileReplacer() {
-    for (const Replacement& r : files_)
-        if (!committed_ || !r.replaced) fs_.UnlinkAt(dirfd_, r.work.c_str());
+    if (committed_) return;
+    for (const Replacement& r : files_) Discard(r);
 }
 
-int FileReplacer::WriteWork(const std::string& work, const std::string& bytes) {
-    if (fs_.UnlinkAt(dirfd_, work.c_str()) != 0 && errno != ENOENT) return errno;
-    const int fd = fs_.OpenAt(dirfd_, work.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd < 0) return errno;
-    int err = 0;
-    std::size_t done = 0;
-    while (err == 0 && done < bytes.size()) {
-        const ssize_t put =
-            fs_.PWrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0)
-            err = errno;
-        else if (put == 0)
-            err = ENOSPC;  // a write that takes nothing: no room left
-        else
-            done += static_cast<std::size_t>(put);
+void FileReplacer::Discard(const Replacement& r) {
+    try {
+        store_.Close(Slot::Counter);
+    } catch (const RunError&) {
     }
-    if (err == 0 && fs_.FSync(fd) != 0) err = errno;
-    if (fs_.Close(fd) != 0 && errno != EINTR && err == 0) err = errno;
-    if (err != 0) fs_.UnlinkAt(dirfd_, work.c_str());
-    return err;
+    if (r.counter) {
+        store_.DiscardCounter();
+        return;
+    }
+    try {
+        const std::string work = WorkFileFor(r.name);
+        if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
+    } catch (const RunError&) {
+    }
 }
 
-int FileReplacer::SyncDirectory() {
-    const int fd = fs_.OpenAt(dirfd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return errno;
-    int err = 0;
-    // EINVAL: a file system that cannot sync directories; nothing more to do.
-    if (fs_.FSync(fd) != 0 && errno != EINVAL) err = errno;
-    if (fs_.Close(fd) != 0 && errno != EINTR && err == 0) err = errno;
-    return err;
+void FileReplacer::WriteWork(const std::string& name, const std::string& bytes) {
+    const std::string work = WorkFileFor(name);
+    if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
+    // A file of one-byte records: any content, written in one synced write.
+    store_.CreateRecords(Slot::Counter, work.c_str(), 1);
+    if (!bytes.empty()) store_.WriteRaw(Slot::Counter, 0, bytes.data(), bytes.size());
+    store_.Close(Slot::Counter);
 }
 
-void FileReplacer::Prepare(std::string name, std::string bytes, std::optional<std::string> old) {
-    Replacement r{name, WorkFileFor(name), std::move(old)};
-    if (const int err = WriteWork(r.work, bytes); err != 0)
-        throw CommandFailure{FileProblem(r.work, err) + " (the card files are unchanged)"};
+void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<std::string> old) {
+    Replacement r{name, std::move(old)};
+    try {
+        WriteWork(r.name, bytes);
+    } catch (const RunError& e) {
+        Discard(r);
+        throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
+                             " (the card files are unchanged)"};
+    }
     files_.push_back(std::move(r));
+}
+
+void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string> old) {
+    Replacement r{kCounterFile, std::move(old), true};
+    try {
+        store_.PrepareCounter(value);
+    } catch (const RunError& e) {
+        throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
+                             " (the card files are unchanged)"};
+    }
+    files_.push_back(std::move(r));
+}
+
+bool FileReplacer::WorkFileGone(const Replacement& r) {
+    try {
+        return !store_.Exists(WorkFileFor(r.name).c_str());
+    } catch (const RunError&) {
+        return true;  // not known: putting the old content back is safe either way
+    }
 }
 
 void FileReplacer::Commit() {
     for (Replacement& r : files_) {
-        int err = 0;
-        if (fs_.RenameAt(dirfd_, r.work.c_str(), r.name.c_str()) != 0) {
-            err = errno;
-        } else {
-            r.replaced = true;
-            err = SyncDirectory();
-        }
-        if (err != 0) {
-            std::string message = FileProblem(r.name, err);
+        try {
+            if (r.counter) {
+                store_.CommitCounter();  // when it fails, nothing was renamed
+                r.replaced = true;
+                store_.SyncDirectory();
+            } else {
+                store_.Rename(WorkFileFor(r.name).c_str(), r.name.c_str());
+                r.replaced = true;
+            }
+        } catch (const RunError& e) {
+            // A rename that went through before its directory sync failed
+            // is put back too.
+            if (!r.counter) r.replaced = WorkFileGone(r);
+            const std::string message = "replacing " + r.name + ": " + Problem(e);
             const std::string lost = PutBack();
             throw CommandFailure{
                 message + (lost.empty() ? " (the card files are unchanged)" : "; and " + lost)};
@@ -88,19 +122,16 @@ std::string FileReplacer::PutBack() {
     for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
         Replacement& r = *it;
         if (!r.replaced) continue;
-        int err = 0;
-        if (!r.old) {
-            if (fs_.UnlinkAt(dirfd_, r.name.c_str()) != 0 && errno != ENOENT) err = errno;
-        } else if ((err = WriteWork(r.work, *r.old)) == 0 &&
-                   fs_.RenameAt(dirfd_, r.work.c_str(), r.name.c_str()) != 0) {
-            err = errno;
-            fs_.UnlinkAt(dirfd_, r.work.c_str());
-        }
-        if (err == 0) err = SyncDirectory();
-        if (err == 0) {
+        try {
+            if (r.old) {
+                WriteWork(r.name, *r.old);
+                store_.Rename(WorkFileFor(r.name).c_str(), r.name.c_str());
+            } else if (store_.Exists(r.name.c_str())) {
+                store_.Delete(r.name.c_str());
+            }
             r.replaced = false;
-        } else if (lost.empty()) {
-            lost = "the old " + r.name + " could not be put back: " + FileProblem(r.name, err);
+        } catch (const RunError& e) {
+            if (lost.empty()) lost = "the old " + r.name + " could not be put back: " + Problem(e);
         }
     }
     return lost;

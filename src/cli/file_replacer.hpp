@@ -1,16 +1,18 @@
 #pragma once
-// Card files replaced as a whole, so that a crash or a failure leaves each
-// wholly old or wholly new. Each new content is written to a work file of
-// its own beside the file (a leftover removed, then created exclusively),
-// synced; Commit renames them over their files one after another, syncing
-// the directory after each. A failure at any step puts back the files
-// already replaced, from their old content, and removes the work files.
+// Card files replaced as a whole through the store, so that a crash or a
+// failure leaves each wholly old or wholly new. Each new content is written
+// to a work file of its own beside the file (a leftover removed, the new one
+// made afresh, never through a link), synced; Commit renames them over their
+// files one after another, the counter last, syncing the directory after
+// each. A failure at any step puts back the files already replaced, from
+// their old content, and removes the work files.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "store/file_system.hpp"
+#include "store/card_store.hpp"
 
 namespace tabulon::cli {
 
@@ -19,33 +21,34 @@ std::string WorkFileFor(const std::string& name);
 
 class FileReplacer {
   public:
-    FileReplacer(int dirfd, FileSystem& fs) : dirfd_(dirfd), fs_(fs) {}
+    // The store's slots 2 and 3 are used for the work files.
+    explicit FileReplacer(CardStore& store) : store_(store) {}
     // Removes the work files of a replacement that did not happen.
     ~FileReplacer();
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
 
     // old: the file's content now (nullopt when it does not exist), to put
-    // back on a failure. Throws CommandFailure.
-    void Prepare(std::string name, std::string bytes, std::optional<std::string> old);
+    // back on a failure. Each throws CommandFailure, nothing replaced.
+    void Prepare(const char* name, std::string bytes, std::optional<std::string> old);
+    void PrepareCounter(std::int16_t value, std::optional<std::string> old);
     // Throws CommandFailure after putting back what was replaced.
     void Commit();
 
   private:
     struct Replacement {
         std::string name;
-        std::string work;
         std::optional<std::string> old;
+        bool counter = false;  // the store's own counter work file
         bool replaced = false;
     };
-    // Writes bytes to a fresh work file and syncs it; returns 0 or the errno.
-    int WriteWork(const std::string& work, const std::string& bytes);
-    int SyncDirectory();
-    // Best effort: the failure that started it is the one reported.
+    void WriteWork(const std::string& name, const std::string& bytes);
+    bool WorkFileGone(const Replacement& r);
+    void Discard(const Replacement& r);
+    // Best effort: returns what could not be put back, or "".
     std::string PutBack();
 
-    int dirfd_;
-    FileSystem& fs_;
+    CardStore& store_;
     std::vector<Replacement> files_;
     bool committed_ = false;
 };

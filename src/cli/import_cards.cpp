@@ -9,7 +9,6 @@
 #include "cli/file_replacer.hpp"
 #include "cli/read_only_file.hpp"
 #include "store/card_store.hpp"
-#include "store/counter_text.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -113,14 +112,17 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
     if (options.dryRun) return outcome;
     if (!options.replace && input.cards == 0 && !input.titles) return outcome;
 
-    FileReplacer replacer(dirfd, fs);
+    // The records first and the counter last: a crash between them leaves
+    // the counter behind the cards, which ADD RECORD passes over.
+    CardStore store(dirfd, fs);
+    FileReplacer replacer(store);
     replacer.Prepare(kRecordFile, std::move(newRecords), records);
-    replacer.Prepare(kCounterFile, CounterFileText(static_cast<std::int16_t>(total)), counterFile);
     if (input.titles)
         replacer.Prepare(
             kTitleFile,
             std::string(reinterpret_cast<const char*>(input.titles->bytes.data()), kTitlesSize),
             titleFile);
+    replacer.PrepareCounter(static_cast<std::int16_t>(total), counterFile);
     replacer.Commit();
     return outcome;
 }

@@ -164,35 +164,44 @@ TEST(ImportCards, DryRunWritesNothing) {
 // behind; with no fault, the import is whole.
 TEST(ImportCards, AFailureAtAnyStepLeavesEverythingAsItWas) {
     const std::string csv = "Name\r\nthree\r\nfour\r\n";
-    int calls = 0;
-    {
-        TempDir d;
-        FaultyFileSystem fs;
-        d.Write("zapis.dat", Card("one") + Card("two"));
-        d.Write("data.idx", " 2 \r\n");
-        ASSERT_EQ(Failure(d, csv, {}, fs), "");
-        calls = fs.calls(FsCall::Any);
-    }
-    ASSERT_GT(calls, 20);
-    for (int err : {ENOSPC, EIO}) {
-        for (int n = 1; n <= calls; ++n) {
+    // Cards and a counter there, or a fresh directory: either way the titles
+    // come from the header, so every file is replaced.
+    const Files starts[] = {{Card("one") + Card("two"), " 2 \r\n", ""}, {"", "", ""}};
+    for (const Files& start : starts) {
+        auto prepare = [&](const TempDir& d) {
+            if (!start.records.empty()) d.Write("zapis.dat", start.records);
+            if (!start.counter.empty()) d.Write("data.idx", start.counter);
+        };
+        const std::size_t cards = start.records.size() / kRecordSize + 2;
+        int calls = 0;
+        {
             TempDir d;
             FaultyFileSystem fs;
-            d.Write("zapis.dat", Card("one") + Card("two"));
-            d.Write("data.idx", " 2 \r\n");
-            const Files before = Read(d);
-            fs.FailNth(FsCall::Any, n, err);
-            const std::string failure = Failure(d, csv, {}, fs);
-            SCOPED_TRACE("call " + std::to_string(n) + ": " + failure);
-            if (failure.empty()) {
-                // A fault that loses nothing (a failed close of a file only read).
-                EXPECT_EQ(d.Read("zapis.dat").size(), 4u * kRecordSize);
-                EXPECT_EQ(d.Read("data.idx"), " 4 \r\n");
-            } else {
-                EXPECT_EQ(Read(d), before);
+            prepare(d);
+            ASSERT_EQ(Failure(d, csv, {}, fs), "");
+            calls = fs.calls(FsCall::Any);
+        }
+        ASSERT_GT(calls, 20);
+        for (int err : {ENOSPC, EIO}) {
+            for (int n = 1; n <= calls; ++n) {
+                TempDir d;
+                FaultyFileSystem fs;
+                prepare(d);
+                const Files before = Read(d);
+                fs.FailNth(FsCall::Any, n, err);
+                const std::string failure = Failure(d, csv, {}, fs);
+                SCOPED_TRACE("call " + std::to_string(n) + ": " + failure);
+                if (failure.empty()) {
+                    // A fault that loses nothing (a failed close of a file only read).
+                    EXPECT_EQ(d.Read("zapis.dat").size(), cards * kRecordSize);
+                    EXPECT_EQ(d.Read("data.idx"), " " + std::to_string(cards) + " \r\n");
+                } else {
+                    EXPECT_EQ(Read(d), before);
+                    EXPECT_EQ(d.Exists("zapis.dat"), !start.records.empty());
+                }
+                for (const char* work : {"zapis.dat.new", "data.idx.new", "setdata.dat.new"})
+                    EXPECT_FALSE(d.Exists(work)) << work;
             }
-            for (const char* work : {"zapis.dat.new", "data.idx.new", "setdata.dat.new"})
-                EXPECT_FALSE(d.Exists(work)) << work;
         }
     }
 }
