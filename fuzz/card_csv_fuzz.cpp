@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read = ReadCardCsv(text, options, records);
     } catch (const CsvError& e) {
         // A broken quote may lie past the thirteenth column of its row.
-        if (e.line < 1 || e.line > lines || e.column < 1 || e.message.empty())
-            std::abort();
+        if (e.line < 1 || e.line > lines || e.column < 1 || e.message.empty()) std::abort();
         return 0;
     }
     if (records.size() != static_cast<std::size_t>(read.cards) * kRecordSize) std::abort();

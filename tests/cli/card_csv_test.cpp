@@ -198,7 +198,10 @@ TEST(CardCsvWriter, Rows) {
     EXPECT_EQ(out, "\"a;b\";a,b;;;;;;;;;;;\r\n");
     out.clear();  // a tab delimiter: code 9 is its picture, never a tab
     AppendCardRow(out, CardOf({{1, "\ta\"b"}}), '\t');
-    EXPECT_EQ(out, "\"\xE2\x97\x8B" "a\"\"b\"" + std::string(12, '\t') + "\r\n");
+    EXPECT_EQ(out,
+              "\"\xE2\x97\x8B"
+              "a\"\"b\"" +
+                  std::string(12, '\t') + "\r\n");
 }
 
 TEST(CardCsvWriter, HeaderRow) {
