@@ -232,6 +232,16 @@ TEST(CommandLine, CheckReportsAndSays) {
     if (geteuid() != 0) {
         EXPECT_NE(run.out.find("setdata.dat: Permission denied\n"), std::string::npos) << run.out;
     }
+
+    // A FIFO at a card file's name: refused without waiting for a writer.
+    d.Remove("setdata.dat");
+    ASSERT_EQ(mkfifo(d.File("setdata.dat").c_str(), 0600), 0);
+    run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("setdata.dat: not a regular file\n"), std::string::npos) << run.out;
+    run = RunTabulon({"-C", d.path(), "export"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "setdata.dat: not a regular file");
 }
 
 TEST(CommandLine, PrintSendsEveryCardOrSaysWhyNot) {
@@ -351,7 +361,8 @@ TEST(CommandLine, KilledImportLeavesOldOrNewCards) {
         const pid_t pid = StartTabulon({"-C", d.path(), "import", "-"}, input.File("in.csv"));
         usleep(static_cast<useconds_t>(at));
         kill(pid, SIGKILL);
-        WaitStatus(pid);
+        const int status = WaitStatus(pid);
+        EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
 
         const std::string records = d.Read("zapis.dat");
         const std::string counter = d.Read("data.idx");
