@@ -4,16 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "cli/command_failure.hpp"
 
 namespace tabulon::cli {
-
-std::string FileProblem(const std::string& name, int err) {
-    if (err == ELOOP) return name + ": a symbolic link, which TABULON does not follow";
-    return name + ": " + std::strerror(err);
-}
 
 ReadOnlyFile::ReadOnlyFile(int dirfd, FileSystem& fs, const char* name) : fs_(fs), name_(name) {
     const int fd = fs_.OpenAt(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
