@@ -16,9 +16,9 @@
 #include <optional>
 #include <utility>
 
+#include "base/cp437.hpp"
 #include "base/exit_request.hpp"
 #include "base/run_error.hpp"
-#include "console/cp437.hpp"
 #include "console/print_command.hpp"
 #include "console/screen.hpp"
 
