@@ -164,6 +164,7 @@ void PrinterChannel::ReapLeftRunning() {
 
 void PrinterChannel::Open() {
     ReapLeftRunning();
+    failureCause_.clear();
     std::string target = target_;
     if (!fixed_) {
         const char* setting = std::getenv("TABULON_PRINTER");

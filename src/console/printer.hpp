@@ -64,7 +64,7 @@ class PrinterChannel {
     // Why the last printer failure happened, as one line for a message on
     // standard error: what was being done and the system's reason, or how a
     // print command ended with the last line it wrote on its standard error.
-    // Empty before any failure.
+    // Empty until a job fails; each job starts without one.
     std::string FailureCause() const { return failureCause_; }
 
     // How long a printer may take no byte, or a command take to report how

@@ -271,6 +271,15 @@ TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
         EXPECT_NE(p.FailureCause().find(c.cause), std::string::npos)
             << c.target << ": " << p.FailureCause();
     }
+
+    // The next job starts without the last one's cause.
+    PrinterChannel p(dir.File("later/out"));
+    EXPECT_NE(test::RaisedCode([&] { p.WriteText("x", true); }), 0);
+    EXPECT_NE(p.FailureCause(), "");
+    std::filesystem::create_directory(dir.File("later"));
+    p.WriteText("x", true);
+    p.EndJob();
+    EXPECT_EQ(p.FailureCause(), "");
 }
 
 TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
