@@ -1,8 +1,9 @@
 // TABULON: the card file in the current directory, on this terminal.
 //
-// Exit status: 0 after QUIT, 1 when the program cannot start in this
-// directory or its terminal goes away, 2 when this is no terminal it can
-// drive, 128 + the signal after SIGHUP, SIGTERM, SIGINT or SIGQUIT.
+// Exit status: 0 after QUIT, or Ctrl+C while a too-small terminal shows
+// the size message; 1 when the program cannot start in this directory or
+// its terminal goes away; 2 when this is no terminal it can drive; 128 + the
+// signal after SIGHUP, SIGTERM, SIGINT or SIGQUIT.
 
 #include <fcntl.h>
 #include <unistd.h>
