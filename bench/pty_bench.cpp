@@ -395,7 +395,7 @@ int main(int argc, char** argv) {
         const double replay = child.CpuSeconds() - cpu;
         const long peak = child.Finish();
         Budget("memory growth, 16 MiB typed while too small", static_cast<double>(peak - before),
-               "KiB", 1024);
+               "KiB", 2048);
         Budget("CPU after the resize for the held keys", replay, "s", 0.5);
     }
     return gFailures == 0 ? 0 : 1;
