@@ -49,9 +49,9 @@ Expected ReadFirstNumber(const std::string& bytes) {
 Expected ReadThroughStore(fuzz::MemoryFileSystem& fs) {
     CardStore store(0, fs);
     try {
-        store.OpenTextForReading(Slot::Counter, kCounterFile);
-        const int value = store.ReadCounter(Slot::Counter);
-        store.Close(Slot::Counter);
+        store.OpenTextForReading(Slot::Second, kCounterFile);
+        const int value = store.ReadCounter(Slot::Second);
+        store.Close(Slot::Second);
         return {0, value};
     } catch (const RunError& e) {
         return {e.code(), 0};
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was read, written back, reads the same and leaves exactly one line.
     {
         CardStore store(0, fs);
-        store.OpenTextForWriting(Slot::Counter, kCounterFile);
-        store.WriteCounter(Slot::Counter, static_cast<std::int16_t>(got.value));
-        store.Close(Slot::Counter);
+        store.OpenTextForWriting(Slot::Second, kCounterFile);
+        store.WriteCounter(Slot::Second, static_cast<std::int16_t>(got.value));
+        store.Close(Slot::Second);
     }
     Check(fs.files.size() == 1);  // no temporary file left beside it
     Check(fs.files[kCounterFile] == CounterLine(got.value));

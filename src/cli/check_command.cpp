@@ -96,9 +96,9 @@ void CheckCounter(Report& report, int cards) {
     CardStore store(AT_FDCWD);
     int counter = 0;
     try {
-        store.OpenTextForReading(Slot::Counter, kCounterFile);
-        counter = store.ReadCounter(Slot::Counter);
-        store.Close(Slot::Counter);
+        store.OpenTextForReading(Slot::Second, kCounterFile);
+        counter = store.ReadCounter(Slot::Second);
+        store.Close(Slot::Second);
     } catch (const RunError& e) {
         if (e.code() == code::kInputPastEnd)
             report.Problem(name + ": empty, not a number");

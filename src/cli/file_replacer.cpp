@@ -39,7 +39,7 @@ FileReplacer::~FileReplacer() {
 
 void FileReplacer::Discard(const Replacement& r) {
     try {
-        store_.Close(Slot::Counter);
+        store_.Close(Slot::Second);
     } catch (const RunError&) {
     }
     if (r.counter) {
@@ -57,9 +57,9 @@ void FileReplacer::WriteWork(const std::string& name, const std::string& bytes) 
     const std::string work = WorkFileFor(name);
     if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
     // A file of one-byte records: any content, written in one synced write.
-    store_.CreateRecords(Slot::Counter, work.c_str(), 1);
-    if (!bytes.empty()) store_.WriteRaw(Slot::Counter, 0, bytes.data(), bytes.size());
-    store_.Close(Slot::Counter);
+    store_.CreateRecords(Slot::Second, work.c_str(), 1);
+    if (!bytes.empty()) store_.WriteRaw(Slot::Second, 0, bytes.data(), bytes.size());
+    store_.Close(Slot::Second);
 }
 
 void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<std::string> old) {

@@ -21,9 +21,9 @@ std::string Cards(int n) {
 int ReadCounter(int dirfd, FileSystem& fs) {
     CardStore store(dirfd, fs);
     try {
-        store.OpenTextForReading(Slot::Counter, kCounterFile);
-        const int value = store.ReadCounter(Slot::Counter);
-        store.Close(Slot::Counter);
+        store.OpenTextForReading(Slot::Second, kCounterFile);
+        const int value = store.ReadCounter(Slot::Second);
+        store.Close(Slot::Second);
         return value;
     } catch (const RunError& e) {
         const std::string name = kCounterFile;

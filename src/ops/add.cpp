@@ -21,7 +21,7 @@ void AddRecord(Session& s) {
     CardStore& store = s.store;
     for (;;) {
         store.Close(Slot::Records);
-        store.Close(Slot::Counter);
+        store.Close(Slot::Second);
         ClearFormScreen(c, s.colours);
 
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
@@ -33,9 +33,9 @@ void AddRecord(Session& s) {
         // absence is an error, so nothing already there is written over.
         std::int16_t counter = 0;
         if (length > 0 || store.Exists(kCounterFile)) {
-            store.OpenTextForReading(Slot::Counter, kCounterFile);
-            counter = store.ReadCounter(Slot::Counter);
-            store.Close(Slot::Counter);
+            store.OpenTextForReading(Slot::Second, kCounterFile);
+            counter = store.ReadCounter(Slot::Second);
+            store.Close(Slot::Second);
         } else {
             // Made now, holding 0, so that a crash after the first card is
             // written leaves a counter behind the cards, which is handled,

@@ -152,28 +152,34 @@ CardStore::~CardStore() {
         if (f.fd >= 0) fs_.Close(f.fd);
 }
 
-CardStore::OpenFile& CardStore::Require(Slot slot) {
+// The slot's place among the three; none for a number outside 1 to 3.
+std::optional<std::size_t> CardStore::IndexOf(Slot slot) const {
     const int i = static_cast<int>(slot) - 1;
-    if (i < 0 || i >= static_cast<int>(slots_.size()) || slots_[i].name.empty())
-        Raise(code::kBadFileName);
-    return slots_[i];
+    if (i < 0 || i >= static_cast<int>(slots_.size())) return std::nullopt;
+    return static_cast<std::size_t>(i);
+}
+
+CardStore::OpenFile& CardStore::Require(Slot slot) {
+    const std::optional<std::size_t> i = IndexOf(slot);
+    if (!i || slots_[*i].name.empty()) Raise(code::kBadFileName);
+    return slots_[*i];
 }
 
 CardStore::OpenFile& CardStore::Prepare(Slot slot) {
-    const int i = static_cast<int>(slot) - 1;
-    if (i < 0 || i >= static_cast<int>(slots_.size())) Raise(code::kBadFileName);
-    if (!slots_[i].name.empty()) Raise(code::kFileAlreadyOpen);
-    return slots_[i];
+    const std::optional<std::size_t> i = IndexOf(slot);
+    if (!i) Raise(code::kBadFileName);
+    if (!slots_[*i].name.empty()) Raise(code::kFileAlreadyOpen);
+    return slots_[*i];
 }
 
 bool CardStore::IsOpen(Slot slot) const {
-    const int i = static_cast<int>(slot) - 1;
-    return i >= 0 && i < static_cast<int>(slots_.size()) && !slots_[i].name.empty();
+    const std::optional<std::size_t> i = IndexOf(slot);
+    return i && !slots_[*i].name.empty();
 }
 
 void CardStore::Close(Slot slot) {
     if (!IsOpen(slot)) return;
-    OpenFile& f = slots_[static_cast<int>(slot) - 1];
+    OpenFile& f = slots_[*IndexOf(slot)];
     const int fd = f.fd;
     f = OpenFile{};
     if (fd < 0) return;
@@ -182,7 +188,7 @@ void CardStore::Close(Slot slot) {
 
 void CardStore::CloseAll() {
     int firstError = 0;
-    for (Slot slot : {Slot::Records, Slot::Counter, Slot::Titles}) {
+    for (Slot slot : {Slot::Records, Slot::Second, Slot::Titles}) {
         try {
             Close(slot);
         } catch (const RunError& e) {

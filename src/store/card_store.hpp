@@ -1,10 +1,11 @@
 #pragma once
 // The card files and the three numbered slots through which every operation
-// opens them: 1 the record file, 2 the counter or work file, 3 the title file.
+// opens them: 1 the record file, 2 the counter or a work file, 3 the title file.
 // Every failure is raised as a RunError with its code.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ inline constexpr const char* kTitleFile = "setdata.dat";
 inline constexpr const char* kCounterFile = "data.idx";
 inline constexpr const char* kWorkFile = "temp.dat";
 
-enum class Slot { Records = 1, Counter = 2, Titles = 3 };
+// The numbers are the slots' own: 1 always holds the record file and 3 the
+// title file; 2 holds whichever other file an operation needs, the counter
+// file or a work file.
+enum class Slot { Records = 1, Second = 2, Titles = 3 };
 
 // How a file of records is opened. Read serves the operations that only
 // read, so that they work on files the user may only read.
@@ -124,6 +128,7 @@ class CardStore {
         bool forWriting = false;
         bool readOnly = false;
     };
+    std::optional<std::size_t> IndexOf(Slot slot) const;
     OpenFile& Require(Slot slot);
     OpenFile& Prepare(Slot slot);
     // openat(2) of a card file, never through a link and never waiting: the

@@ -86,7 +86,7 @@ class SortTest : public ::testing::Test {
         EXPECT_EQ(s.dir.Read("data.idx"), " 7 \r\n");
         EXPECT_EQ(s.dir.Read("setdata.dat"), NumberedTitles());
         EXPECT_FALSE(s.store.IsOpen(Slot::Records));
-        EXPECT_FALSE(s.store.IsOpen(Slot::Counter));
+        EXPECT_FALSE(s.store.IsOpen(Slot::Second));
         return s.dir.Read("zapis.dat");
     }
 };

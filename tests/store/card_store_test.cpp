@@ -143,11 +143,11 @@ TEST_F(CardStoreTest, RawBytesCopyAWholeFile) {
     const std::string content = Records("abc") + "tail";
     dir.Write(kRecordFile, content);
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    store.OpenRecords(Slot::Counter, kWorkFile, kRecordSize);
+    store.OpenRecords(Slot::Second, kWorkFile, kRecordSize);
     std::string buf(content.size() + 10, '?');
     store.ReadRaw(Slot::Records, 0, buf.data(), buf.size());
     EXPECT_EQ(buf, content + std::string(10, '\0'));
-    store.WriteRaw(Slot::Counter, 0, buf.data(), content.size());
+    store.WriteRaw(Slot::Second, 0, buf.data(), content.size());
     store.CloseAll();
     EXPECT_EQ(dir.Read(kWorkFile), content);
 }
@@ -165,15 +165,15 @@ TEST_F(CardStoreTest, SlotDiscipline) {
     EXPECT_FALSE(store.IsOpen(Slot::Records));
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);  // reopening after Close is fine
 
-    store.OpenTextForWriting(Slot::Counter, kCounterFile);
-    EXPECT_TRUE(store.IsOpen(Slot::Counter));
+    store.OpenTextForWriting(Slot::Second, kCounterFile);
+    EXPECT_TRUE(store.IsOpen(Slot::Second));
     EXPECT_FALSE(dir.Exists(kCounterFile));  // nothing is made until the counter is written
-    EXPECT_EQ(RaisedCode([&] { store.OpenTextForReading(Slot::Counter, kCounterFile); }),
+    EXPECT_EQ(RaisedCode([&] { store.OpenTextForReading(Slot::Second, kCounterFile); }),
               code::kFileAlreadyOpen);
 
     store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
     store.CloseAll();
-    for (Slot s : {Slot::Records, Slot::Counter, Slot::Titles}) EXPECT_FALSE(store.IsOpen(s));
+    for (Slot s : {Slot::Records, Slot::Second, Slot::Titles}) EXPECT_FALSE(store.IsOpen(s));
 }
 
 TEST_F(CardStoreTest, MisuseOfASlotIsARunErrorNotACrash) {
@@ -186,9 +186,9 @@ TEST_F(CardStoreTest, MisuseOfASlotIsARunErrorNotACrash) {
               code::kOverflow);
     EXPECT_NE(RaisedCode([&] { store.ReadCounter(Slot::Records); }), 0);
     EXPECT_NE(RaisedCode([&] { store.ReadTitles(Slot::Records, 1); }), 0);  // 283-byte slot
-    store.OpenTextForWriting(Slot::Counter, kCounterFile);
-    EXPECT_NE(RaisedCode([&] { store.WriteRecord(Slot::Counter, 1, CardRecord{}); }), 0);
-    EXPECT_NE(RaisedCode([&] { store.ReadCounter(Slot::Counter); }), 0);
+    store.OpenTextForWriting(Slot::Second, kCounterFile);
+    EXPECT_NE(RaisedCode([&] { store.WriteRecord(Slot::Second, 1, CardRecord{}); }), 0);
+    EXPECT_NE(RaisedCode([&] { store.ReadCounter(Slot::Second); }), 0);
     EXPECT_EQ(dir.Read(kRecordFile), "");
 }
 
@@ -199,13 +199,13 @@ TEST_F(CardStoreTest, ADirectoryInPlaceOfACardFileIsARunError) {
               code::kPathAccess);
     EXPECT_FALSE(store.IsOpen(Slot::Records));
     EXPECT_EQ(RaisedCode([&] {
-                  store.OpenTextForReading(Slot::Counter, kCounterFile);
-                  store.ReadCounter(Slot::Counter);
+                  store.OpenTextForReading(Slot::Second, kCounterFile);
+                  store.ReadCounter(Slot::Second);
               }),
               code::kPathAccess);
-    store.Close(Slot::Counter);
-    store.OpenTextForWriting(Slot::Counter, kCounterFile);
-    EXPECT_NE(RaisedCode([&] { store.WriteCounter(Slot::Counter, 1); }), 0);
+    store.Close(Slot::Second);
+    store.OpenTextForWriting(Slot::Second, kCounterFile);
+    EXPECT_NE(RaisedCode([&] { store.WriteCounter(Slot::Second, 1); }), 0);
     EXPECT_FALSE(dir.Exists(std::string(kCounterFile) + ".new"));
 }
 
@@ -234,8 +234,8 @@ TEST(CardStoreCwd, WorksOnTheCurrentDirectory) {
         CardStore store(AT_FDCWD);
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
         store.WriteRecord(Slot::Records, 1, Filled('a'));
-        store.OpenTextForWriting(Slot::Counter, kCounterFile);
-        store.WriteCounter(Slot::Counter, 1);
+        store.OpenTextForWriting(Slot::Second, kCounterFile);
+        store.WriteCounter(Slot::Second, 1);
     }
     ASSERT_EQ(fchdir(here), 0);
     close(here);

@@ -14,18 +14,18 @@ class CounterFileTest : public ::testing::Test {
     // The counter as the file `content` reads, or the code it raises (as a negative).
     int ReadFrom(const std::string& content) {
         dir.Write(kCounterFile, content);
-        store.Close(Slot::Counter);
-        store.OpenTextForReading(Slot::Counter, kCounterFile);
+        store.Close(Slot::Second);
+        store.OpenTextForReading(Slot::Second, kCounterFile);
         int value = 0;
-        const int raised = RaisedCode([&] { value = store.ReadCounter(Slot::Counter); });
+        const int raised = RaisedCode([&] { value = store.ReadCounter(Slot::Second); });
         return raised ? -raised : value;
     }
 
     void Write(std::int16_t value) {
-        store.Close(Slot::Counter);
-        store.OpenTextForWriting(Slot::Counter, kCounterFile);
-        store.WriteCounter(Slot::Counter, value);
-        store.Close(Slot::Counter);
+        store.Close(Slot::Second);
+        store.OpenTextForWriting(Slot::Second, kCounterFile);
+        store.WriteCounter(Slot::Second, value);
+        store.Close(Slot::Second);
     }
 
     test::TempDir dir;
@@ -96,9 +96,9 @@ TEST_F(CounterFileTest, NumberFarIntoALongFileIsFound) {
 }
 
 TEST_F(CounterFileTest, MissingFileCannotBeOpenedForReading) {
-    EXPECT_EQ(RaisedCode([&] { store.OpenTextForReading(Slot::Counter, kCounterFile); }),
+    EXPECT_EQ(RaisedCode([&] { store.OpenTextForReading(Slot::Second, kCounterFile); }),
               code::kFileNotFound);
-    EXPECT_FALSE(store.IsOpen(Slot::Counter));
+    EXPECT_FALSE(store.IsOpen(Slot::Second));
     EXPECT_FALSE(dir.Exists(kCounterFile));
 }
 

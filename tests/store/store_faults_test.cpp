@@ -28,9 +28,9 @@ class StoreFaultsTest : public ::testing::Test {
 
     int WriteCounter(std::int16_t value) {
         return RaisedCode([&] {
-            store.Close(Slot::Counter);
-            store.OpenTextForWriting(Slot::Counter, kCounterFile);
-            store.WriteCounter(Slot::Counter, value);
+            store.Close(Slot::Second);
+            store.OpenTextForWriting(Slot::Second, kCounterFile);
+            store.WriteCounter(Slot::Second, value);
         });
     }
 
@@ -203,9 +203,9 @@ TEST_F(StoreFaultsTest, ShortReadsAreCompletedAndFailedReadsRaise) {
     EXPECT_EQ(RaisedCode([&] { store.Length(Slot::Records); }), code::kPathAccess);
 
     dir.Write(kCounterFile, "  1234 \r\n");
-    store.OpenTextForReading(Slot::Counter, kCounterFile);
+    store.OpenTextForReading(Slot::Second, kCounterFile);
     fs.ShortRead(1, 3);
-    EXPECT_EQ(store.ReadCounter(Slot::Counter), 1234);
+    EXPECT_EQ(store.ReadCounter(Slot::Second), 1234);
 }
 
 TEST_F(StoreFaultsTest, FailedOpensRaiseTheirCodes) {
