@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "app/main_loop.hpp"
+#include "base/broken_pipe.hpp"
 #include "base/program_exit.hpp"
 #include "cli/arguments.hpp"
 #include "cli/commands.hpp"
@@ -121,9 +121,7 @@ int RunScreen() {
 int main(int argc, char** argv) {
     using namespace tabulon;
 
-    // A printer command or a reader of standard output that has gone must
-    // show as a failed write, not kill us.
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreBrokenPipe();
 
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const cli::ParsedArguments parsed = cli::ParseArguments(args);

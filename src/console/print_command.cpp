@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/broken_pipe.hpp"
 #include "base/exit_request.hpp"
 
 extern char** environ;
@@ -25,15 +26,6 @@ void CloseFd(int& fd) {
     // Linux releases the descriptor even when close reports EINTR.
     if (fd >= 0) ::close(fd);
     fd = -1;
-}
-
-// SIGPIPE would end TABULON when a print command goes away; a failed write
-// (EPIPE) is reported instead.
-void IgnoreSigpipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace
@@ -99,7 +91,7 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
 }
 
 int PrintCommand::Start(const std::string& program, const std::vector<std::string>& args) {
-    IgnoreSigpipe();
+    IgnoreBrokenPipe();
     int in[2];
     int err[2];
     if (pipe2(in, O_CLOEXEC) != 0) return errno;
