@@ -8,6 +8,9 @@
 
 namespace tabulon {
 
+// The longest line the input takes.
+inline constexpr int kMaxLineLength = 255;
+
 class LineEditor {
   public:
     enum class Outcome {
@@ -16,7 +19,7 @@ class LineEditor {
         kDone,     // Enter: the line is finished
     };
 
-    explicit LineEditor(std::size_t maxLength = 255) : maxLength_(maxLength) {}
+    explicit LineEditor(std::size_t maxLength = kMaxLineLength) : maxLength_(maxLength) {}
 
     Outcome HandleKey(const Keystroke& key);
 

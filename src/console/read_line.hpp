@@ -1,14 +1,13 @@
 #pragma once
-// One-line text input after a prompt, up to 255 characters.
+// One-line text input after a prompt, up to kMaxLineLength characters.
 
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/line_editor.hpp"
 
 namespace tabulon {
-
-inline constexpr int kMaxLineLength = 255;
 
 std::string ReadLine(Console& console, std::string_view prompt);
 
