@@ -28,16 +28,23 @@ std::string_view MessageForCode(int c) {
     }
 }
 
+namespace problem {
+constexpr int kFrameFg = pc::kRed;  // the frame and its two lines
+constexpr int kFrameBg = pc::kLightGrey;
+constexpr int kMessageFg = pc::kLightGreen;
+constexpr int kMessageBg = pc::kBrown;
+}  // namespace problem
+
 void ProblemBox(Console& c, std::string_view message) {
     using namespace cp437;
     c.Alert();
-    c.SetColours(pc::kRed, pc::kLightGrey);
+    c.SetColours(problem::kFrameFg, problem::kFrameBg);
     c.WriteAt(18, 15, FrameLine(kDoubleTopLeft, 50, kDoubleHoriz, kDoubleTopRight));
     c.WriteAt(19, 15, FrameLine(kDoubleVert, 50, ' ', kDoubleVert));
     c.WriteAt(20, 15, FrameLine(kDoubleBottomLeft, 50, kDoubleHoriz, kDoubleBottomRight));
     c.WriteAt(18, 31, " We've got a problem ");
     c.WriteAt(20, 28, " Press any key to re-start ");
-    c.SetColours(pc::kLightGreen, pc::kBrown);
+    c.SetColours(problem::kMessageFg, problem::kMessageBg);
     c.WriteAt(19, 19, message);
     c.NextKey();
 }

@@ -15,8 +15,8 @@ constexpr int kHighlightFg = pc::kBrown;
 constexpr int kHighlightBg = pc::kLightCyan;
 constexpr int kFrameRow = 9;
 constexpr int kFrameColumn = 60;
-constexpr int kFirstRow = 10;
-constexpr int kLastRow = 17;
+constexpr int kFirstRow = kFrameRow + 1;
+constexpr int kLastRow = kFirstRow + kMenuItemCount - 1;
 }  // namespace menu
 
 // The name plate and the product box.
@@ -56,10 +56,10 @@ void PaintMenuFrame(Console& c) {
     c.SetColours(menu::kFg, menu::kBg);
     c.WriteAt(menu::kFrameRow, menu::kFrameColumn,
               FrameLine(kDoubleTopLeft, 16, kDoubleHoriz, kDoubleTopRight));
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= kMenuItemCount; ++i)
         c.WriteAt(menu::kFrameRow + i, menu::kFrameColumn,
                   Glyph(kDoubleVert) + std::string(kMenuLabels[i - 1]) + Glyph(kDoubleVert));
-    c.WriteAt(menu::kFrameRow + 9, menu::kFrameColumn,
+    c.WriteAt(menu::kFrameRow + kMenuItemCount + 1, menu::kFrameColumn,
               FrameLine(kDoubleBottomLeft, 16, kDoubleHoriz, kDoubleBottomRight));
 }
 
@@ -71,7 +71,7 @@ void WriteLabel(Console& c, int row, int fg, int bg) {
 }  // namespace
 
 void PaintMainScreen(Console& c) {
-    c.SetCursor(1, 1, 0);
+    c.SetCursor(1, 1, CursorVisibility::Hidden);
     PaintShadedBackground(c);
     PaintNamePlate(c);
     PaintProductBox(c);

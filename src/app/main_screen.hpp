@@ -11,8 +11,9 @@
 namespace tabulon {
 
 enum class MenuItem { Find = 1, Add, Browse, Sort, Print, Setup, Help, Quit };
+inline constexpr int kMenuItemCount = static_cast<int>(MenuItem::Quit);
 
-inline constexpr std::array<std::string_view, 8> kMenuLabels{
+inline constexpr std::array<std::string_view, kMenuItemCount> kMenuLabels{
     "   FIND RECORD  ", "   ADD RECORD   ", "   BROWSE/EDIT  ", "   SORT         ",
     "   PRINT        ", "   SETUP        ", "   HELP         ", "   QUIT         "};
 

@@ -8,6 +8,7 @@
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
+#include "console/colours.hpp"
 
 namespace tabulon {
 namespace {
@@ -19,10 +20,10 @@ struct Pair {
 
 // The box's colours by role.
 struct BoxColours {
-    Pair body{0, 7};          // frame, prompt and buttons: black on light grey
-    Pair access{4, 7};        // the access letter of a button: red
-    Pair focus{15, 1};        // the focused button: white on blue
-    Pair focusAccess{14, 1};  // its access letter: yellow on blue
+    Pair body{pc::kBlack, pc::kLightGrey};     // frame, prompt and buttons
+    Pair access{pc::kRed, pc::kLightGrey};     // the access letter of a button
+    Pair focus{pc::kWhite, pc::kBlue};         // the focused button
+    Pair focusAccess{pc::kYellow, pc::kBlue};  // its access letter
 };
 constexpr BoxColours kColours{};
 

@@ -6,10 +6,15 @@
 
 namespace tabulon {
 
+namespace {
+constexpr int kShadeFg = pc::kGreen;
+constexpr int kShadeBg = pc::kBlue;
+}  // namespace
+
 void PaintShadedBackground(Console& c) {
-    c.SetColours(pc::kGreen, pc::kBlue);
-    const std::string shade = Run(80, cp437::kMediumShade);
-    for (int row = 25; row >= 1; --row) c.WriteAt(row, 1, shade);
+    c.SetColours(kShadeFg, kShadeBg);
+    const std::string shade = Run(kColumns, cp437::kMediumShade);
+    for (int row = kRows; row >= 1; --row) c.WriteAt(row, 1, shade);
 }
 
 }  // namespace tabulon
