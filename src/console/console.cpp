@@ -17,16 +17,15 @@ void Console::SetCursor(int row, int column) {
     changed_ = true;
 }
 
-void Console::SetCursor(int row, int column, int visible) {
-    Check(visible == 0 || visible == 1);
+void Console::SetCursor(int row, int column, CursorVisibility visibility) {
     SetCursor(row, column);
-    screen_.SetCursorVisible(visible == 1);
+    screen_.SetCursorVisible(visibility == CursorVisibility::Shown);
     changed_ = true;
 }
 
-void Console::SetCursor(int row, int column, int visible, int start, int stop) {
+void Console::SetCursor(int row, int column, CursorVisibility visibility, int start, int stop) {
     Check(start >= 0 && start <= 31 && stop >= 0 && stop <= 31);
-    SetCursor(row, column, visible);
+    SetCursor(row, column, visibility);
     screen_.SetCursorShape(start, stop);
     changed_ = true;
 }
@@ -37,14 +36,18 @@ void Console::SetColours(int fg, int bg) {
     changed_ = true;
 }
 
-void Console::WriteText(std::string_view text, bool lineEnd) {
+void Console::WriteText(std::string_view text) {
     screen_.Write(text);
-    if (lineEnd) screen_.LineEnd();
     changed_ = true;
 }
 
-void Console::WriteNumber(long value, bool lineEnd) {
-    WriteText(SignedNumber(value), lineEnd);
+void Console::EndLine() {
+    screen_.LineEnd();
+    changed_ = true;
+}
+
+void Console::WriteNumber(long value) {
+    WriteText(SignedNumber(value));
 }
 
 void Console::TabTo(int column) {

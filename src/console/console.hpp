@@ -11,6 +11,8 @@
 
 namespace tabulon {
 
+enum class CursorVisibility { Hidden, Shown };
+
 class Console {
   public:
     explicit Console(Backend& backend) : backend_(backend) {}
@@ -18,8 +20,8 @@ class Console {
     const Screen& screen() const { return screen_; }
 
     void SetCursor(int row, int column);
-    void SetCursor(int row, int column, int visible);
-    void SetCursor(int row, int column, int visible, int start, int stop);
+    void SetCursor(int row, int column, CursorVisibility visibility);
+    void SetCursor(int row, int column, CursorVisibility visibility, int start, int stop);
     void HideCursor() {
         screen_.SetCursorVisible(false);
         changed_ = true;
@@ -29,8 +31,11 @@ class Console {
         screen_.ClearTextArea();
         changed_ = true;
     }
-    void WriteText(std::string_view text, bool lineEnd = false);
-    void WriteNumber(long value, bool lineEnd = false);
+    void WriteText(std::string_view text);
+    void WriteNumber(long value);
+    // The line end: the cursor to column 1 of the next row, scrolling the
+    // text area from its last row.
+    void EndLine();
     void TabTo(int column);
     // Writes text at (row, column): the positioning-then-writing pair that
     // nearly every screen is made of.

@@ -340,15 +340,16 @@ int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
     Fail(failure, cause);
 }
 
-void PrinterChannel::WriteText(std::string_view text, bool lineEnd) {
+void PrinterChannel::WriteText(std::string_view text) {
     if (!text.empty()) Append(text);
     column_ += static_cast<int>(text.size());
-    if (lineEnd) {
-        // Line ends stay control codes, whatever the text is converted to.
-        if (!stream_) Open();
-        pending_ += "\r\n";
-        column_ = 1;
-    }
+}
+
+void PrinterChannel::EndLine() {
+    // Line ends stay control codes, whatever the text is converted to.
+    if (!stream_) Open();
+    pending_ += "\r\n";
+    column_ = 1;
 }
 
 void PrinterChannel::WriteLines(std::string_view lines) {
@@ -363,18 +364,19 @@ void PrinterChannel::WriteLines(std::string_view lines) {
     while (!lines.empty()) {
         std::size_t end = lines.find("\r\n");
         if (end == std::string_view::npos) end = lines.size();
-        WriteText(lines.substr(0, end), end < lines.size());
+        WriteText(lines.substr(0, end));
+        if (end < lines.size()) EndLine();
         lines.remove_prefix(std::min(lines.size(), end + 2));
     }
 }
 
-void PrinterChannel::WriteNumber(long value, bool lineEnd) {
-    WriteText(SignedNumber(value), lineEnd);
+void PrinterChannel::WriteNumber(long value) {
+    WriteText(SignedNumber(value));
 }
 
 void PrinterChannel::TabTo(int column) {
     if (column < 1 || column > kColumns) Raise(code::kIllegalFunctionCall);
-    if (column_ > column) WriteText("", true);
+    if (column_ > column) EndLine();
     if (column_ < column) {
         if (!stream_) Open();
         pending_.append(static_cast<std::size_t>(column - column_), ' ');

@@ -31,11 +31,12 @@ class PrinterChannel {
     PrinterChannel(const PrinterChannel&) = delete;
     PrinterChannel& operator=(const PrinterChannel&) = delete;
 
-    void WriteText(std::string_view text, bool lineEnd = false);
-    void WriteNumber(long value, bool lineEnd = false);
+    void WriteText(std::string_view text);
+    void WriteNumber(long value);
+    void EndLine();
     void TabTo(int column);
     // Whole lines at once, each ended by CR LF within `lines`: as WriteText
-    // of each line with a line end, in one step. Converted to UTF-8, a CR LF
+    // and EndLine of each line, in one step. Converted to UTF-8, a CR LF
     // pair stands for a line end wherever it comes.
     void WriteLines(std::string_view lines);
 

@@ -20,7 +20,7 @@ class LineView {
         if (at.column > kColumns) {
             // The prompt filled its row: take the pending wrap now, so the
             // line's first cell is a real one.
-            c_.WriteText("", true);
+            c_.EndLine();
             wrapped_ = true;
         }
         column0_ = c_.screen().cursor().column;
@@ -43,7 +43,7 @@ class LineView {
             Place(text, text.size() - 1, false);
             c_.WriteText(text.substr(text.size() - 1));
         }
-        c_.WriteText("", true);
+        c_.EndLine();
     }
 
   private:
@@ -95,13 +95,13 @@ class LineView {
         const auto [start, stop] = insert ? kHalfBlock : CursorShape{shape_.start, shape_.stop};
         Cell at = CellOf(index);
         if (at.piece < rows_.size()) {
-            c_.SetCursor(rows_[at.piece], at.column, 1, start, stop);
+            c_.SetCursor(rows_[at.piece], at.column, CursorVisibility::Shown, start, stop);
             return;
         }
         // At the end of a text that fills its last row to column 80 the
         // cursor stands after that column, where writing the last character
         // leaves it.
-        c_.SetCursor(rows_.back(), kColumns, 1, start, stop);
+        c_.SetCursor(rows_.back(), kColumns, CursorVisibility::Shown, start, stop);
         c_.WriteText(text.substr(text.size() - 1));
     }
 
@@ -130,7 +130,9 @@ std::string ReadLine(Console& c, std::string_view prompt) {
     view.Finish(editor.text());
     // Back to the visibility and the overwrite shape the cursor had before.
     const Cursor& now = c.screen().cursor();
-    c.SetCursor(now.row, now.column, before.visible ? 1 : 0, before.start, before.stop);
+    c.SetCursor(now.row, now.column,
+                before.visible ? CursorVisibility::Shown : CursorVisibility::Hidden, before.start,
+                before.stop);
     return editor.text();
 }
 

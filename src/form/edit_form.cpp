@@ -20,7 +20,8 @@ void EditForm(Console& console, const FormColours& colours, std::vector<FormFiel
 
     for (;;) {
         const CursorShape shape = editor.insertMode() ? kHalfBlock : kUnderline;
-        console.SetCursor(editor.cursorRow(), editor.cursorColumn(), 1, shape.start, shape.stop);
+        console.SetCursor(editor.cursorRow(), editor.cursorColumn(), CursorVisibility::Shown,
+                          shape.start, shape.stop);
         const FormUpdate update = editor.HandleKey(console.NextKey());
         const FormField& field = editor.fields()[update.field];
         switch (update.change) {

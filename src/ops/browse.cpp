@@ -55,12 +55,13 @@ int RecordCount(CardStore& store) {
 
 void DrawOuterFrame(Console& c) {
     c.SetColours(list::kFrameFg, list::kBackBg);
-    c.WriteAt(1, 1, FrameLine(kDoubleTopLeft, 78, kDoubleHoriz, kDoubleTopRight));
-    for (int row = 2; row <= 24; ++row) {
+    constexpr int inner = kColumns - 2;
+    c.WriteAt(1, 1, FrameLine(kDoubleTopLeft, inner, kDoubleHoriz, kDoubleTopRight));
+    for (int row = 2; row < kRows; ++row) {
         c.WriteAt(row, 1, Glyph(kDoubleVert));
-        c.WriteAt(row, 80, Glyph(kDoubleVert));
+        c.WriteAt(row, kColumns, Glyph(kDoubleVert));
     }
-    c.WriteAt(25, 1, FrameLine(kDoubleBottomLeft, 78, kDoubleHoriz, kDoubleBottomRight));
+    c.WriteAt(kRows, 1, FrameLine(kDoubleBottomLeft, inner, kDoubleHoriz, kDoubleBottomRight));
 }
 
 void DrawListBox(Console& c) {
@@ -113,7 +114,7 @@ void ShowEndOfFile(Console& c) {
 bool ShowRecordView(Session& s, int n) {
     Console& c = s.console;
     CardStore& store = s.store;
-    c.SetCursor(1, 1, 0);
+    c.SetCursor(1, 1, CursorVisibility::Hidden);
     PaintShadedBackground(c);
 
     const FieldTitles titles = ReadFieldTitles(store);
@@ -151,12 +152,12 @@ void BrowseRecords(Session& s) {
 
         for (bool inList = true; inList;) {
             const Keystroke key = c.NextKey();
-            if (key.text == "\r") {
+            if (key == Keystroke::Char(ch::kEnter)) {
                 if (ShowRecordView(s, s.browsePage + line)) return;
                 inList = false;
                 continue;
             }
-            if (key.text == "\x1b") return;
+            if (key == Keystroke::Char(ch::kEsc)) return;
             if (!key.extended()) continue;
 
             int page = s.browsePage;

@@ -16,7 +16,8 @@ void EditRecord(Session& s, int n, const CardRecord& values) {
     ClearFormScreen(c, colours);
     // The card's number in a blue band at the top left.
     c.SetColours(colours.fieldFg, colours.fieldBg);
-    c.WriteNumber(n, true);
+    c.WriteNumber(n);
+    c.EndLine();
     c.SetColours(colours.textFg, colours.textBg);
 
     WriteCardTitles(c, ReadFieldTitles(store));

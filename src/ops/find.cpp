@@ -75,7 +75,8 @@ bool AskFindNext(Console& c) {
     for (;;) {
         c.SetCursor(22, 29);
         c.SetColours(kValueFg, kBoxBg);
-        c.WriteText("Find next match (Y/N)?", true);
+        c.WriteText("Find next match (Y/N)?");
+        c.EndLine();
         const int key = c.WaitKey();
         if (key == 'Y' || key == 'y') return true;
         if (key == 'N' || key == 'n') return false;
@@ -106,13 +107,14 @@ void FindRecord(Session& s) {
     s.store.Close(Slot::Records);
     s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
 
-    c.SetCursor(1, 1, 0);
+    c.SetCursor(1, 1, CursorVisibility::Hidden);
     PaintShadedBackground(c);
     DrawSearchBox(c);
     c.SetCursor(3, 15);
     const std::string key = UpperCase(ReadLine(c, "Enter search string: "));
     c.SetCursor(10, 35);
-    c.WriteText("Searching...", true);
+    c.WriteText("Searching...");
+    c.EndLine();
     c.Present();
 
     const std::int64_t length = s.store.Length(Slot::Records);

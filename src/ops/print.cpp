@@ -63,12 +63,13 @@ class BlockPrinter {
     }
 
     void Print(PrinterChannel& p, int n, const CardRecord& record) {
-        p.WriteText("", true);
+        p.EndLine();
         p.WriteNumber(n);
         p.TabTo(kTitleColumn);
         p.WriteText(Title(1));
         p.TabTo(kValueColumn);
-        p.WriteText(Value(record, 1), true);
+        p.WriteText(Value(record, 1));
+        p.EndLine();
         for (int k = 2; k <= kFieldCount; ++k) {
             const std::string_view v = Value(record, k);
             std::copy(v.begin(), v.end(), rest_.begin() + static_cast<long>(valueAt_[k - 1]));

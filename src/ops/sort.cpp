@@ -26,14 +26,17 @@ using namespace cp437;
 // Drawn in the colours the menu leaves set.
 void DrawSortBox(Console& c) {
     c.SetCursor(15, 18);
-    c.WriteText(FrameLine(kDoubleTopLeft, 20, kDoubleHoriz, kDoubleTopRight), true);
+    c.WriteText(FrameLine(kDoubleTopLeft, 20, kDoubleHoriz, kDoubleTopRight));
+    c.EndLine();
     c.SetCursor(16, 18);
-    c.WriteText(Glyph(kDoubleVert) + Blanks(6) + "Sorting..." + Blanks(4) + Glyph(kDoubleVert),
-                true);
+    c.WriteText(Glyph(kDoubleVert) + Blanks(6) + "Sorting..." + Blanks(4) + Glyph(kDoubleVert));
+    c.EndLine();
     c.SetCursor(17, 18);
-    c.WriteText(Glyph(kDoubleVert) + Blanks(2) + "It may take time  " + Glyph(kDoubleVert), true);
+    c.WriteText(Glyph(kDoubleVert) + Blanks(2) + "It may take time  " + Glyph(kDoubleVert));
+    c.EndLine();
     c.SetCursor(18, 18);
-    c.WriteText(FrameLine(kDoubleBottomLeft, 20, kDoubleHoriz, kDoubleBottomRight), true);
+    c.WriteText(FrameLine(kDoubleBottomLeft, 20, kDoubleHoriz, kDoubleBottomRight));
+    c.EndLine();
 }
 
 std::int64_t LengthOf(CardStore& store, Slot slot, const char* name) {
@@ -58,7 +61,7 @@ void SettleLeftoverWorkFile(CardStore& store) {
     const bool noRecords = !store.Exists(kRecordFile) ||
                            CountRoundedToNearest(LengthOf(store, Slot::Records, kRecordFile)) == 0;
     if (noRecords && store.IsRegularFile(kWorkFile)) {
-        const std::int64_t length = LengthOf(store, Slot::Counter, kWorkFile);
+        const std::int64_t length = LengthOf(store, Slot::Second, kWorkFile);
         if (CountRoundedToNearest(length) > 0) {
             RefuseUnnumberable(length);
             store.Rename(kWorkFile, kRecordFile);
@@ -84,7 +87,7 @@ std::vector<CardRecord> ReadAllRecords(CardStore& store) {
 // Best effort after a failure: the record file is still the old one.
 void DiscardWorkFile(CardStore& store) {
     try {
-        store.Close(Slot::Counter);
+        store.Close(Slot::Second);
     } catch (...) {
     }
     try {
@@ -95,11 +98,11 @@ void DiscardWorkFile(CardStore& store) {
 
 void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records) {
     try {
-        store.CreateRecords(Slot::Counter, kWorkFile, kRecordSize);
+        store.CreateRecords(Slot::Second, kWorkFile, kRecordSize);
         // One write, synced once, for the whole file.
         if (!records.empty())
-            store.WriteRaw(Slot::Counter, 0, records.data(), records.size() * kRecordSize);
-        store.Close(Slot::Counter);
+            store.WriteRaw(Slot::Second, 0, records.data(), records.size() * kRecordSize);
+        store.Close(Slot::Second);
         store.Rename(kWorkFile, kRecordFile);
     } catch (...) {
         DiscardWorkFile(store);
@@ -161,7 +164,7 @@ void SortByName(std::vector<CardRecord>& records) {
 
 void SortRecords(Session& s) {
     s.store.Close(Slot::Records);
-    s.store.Close(Slot::Counter);
+    s.store.Close(Slot::Second);
     DrawSortBox(s.console);
     s.console.Present();
 

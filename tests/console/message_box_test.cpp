@@ -76,7 +76,7 @@ TEST(MessageBox, DrawsACentredBoxWithThePromptAsPassed) {
     HeadlessBackend backend("<enter>");
     Console console(backend);
     console.SetColours(11, 6);
-    console.SetCursor(5, 5, 1);
+    console.SetCursor(5, 5, CursorVisibility::Shown);
     MessageBox(console, "    NEXT RECORD ?", kYesNo);
     const Screen& shown = backend.frames().back();
 

@@ -41,12 +41,15 @@ struct PrinterTest : ::testing::Test {
 TEST_F(PrinterTest, LinesEndWithCrLfAndNumbersAreSigned) {
     {
         PrinterChannel p(out);
-        p.WriteText("First line", true);
+        p.WriteText("First line");
+        p.EndLine();
         p.WriteText("Second");
-        p.WriteText(" line", true);
+        p.WriteText(" line");
+        p.EndLine();
         p.WriteNumber(7);
         p.WriteNumber(-12);
-        p.WriteNumber(0, true);
+        p.WriteNumber(0);
+        p.EndLine();
         EXPECT_EQ(p.column(), 1);
     }
     EXPECT_EQ(dir.Read("printer.out"), "First line\r\nSecond line\r\n 7 -12  0 \r\n");
@@ -62,7 +65,8 @@ TEST_F(PrinterTest, TabToKeepsItsOwnColumn) {
         p.TabTo(22);  // already there: nothing
         p.WriteText("A");
         p.TabTo(26);
-        p.WriteText("B", true);
+        p.WriteText("B");
+        p.EndLine();
     }
     EXPECT_EQ(dir.Read("printer.out"),
               std::string(30, 'x') + "\r\n" + std::string(21, ' ') + "A" + "   B\r\n");
@@ -79,27 +83,31 @@ TEST_F(PrinterTest, FileIsOpenedForEachJobAndAppendedTo) {
     PrinterChannel p(out);
     p.WriteText("");
     EXPECT_EQ(dir.Read("printer.out"), "old\r\n");
-    p.WriteText("one", true);
+    p.WriteText("one");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("printer.out"), "old\r\none\r\n");
 
     // Moved away between two jobs: the next starts a new file.
     std::filesystem::rename(out, dir.File("moved.out"));
-    p.WriteText("two", true);
+    p.WriteText("two");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("moved.out"), "old\r\none\r\n");
     EXPECT_EQ(dir.Read("printer.out"), "two\r\n");
 
     // Deleted between two jobs: the same.
     dir.Remove("printer.out");
-    p.WriteText("three", true);
+    p.WriteText("three");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("printer.out"), "three\r\n");
 
     // A link to a file yet to be made: the file is made.
     std::filesystem::create_symlink(dir.File("target.out"), dir.File("link.out"));
     PrinterChannel viaLink(dir.File("link.out"));
-    viaLink.WriteText("four", true);
+    viaLink.WriteText("four");
+    viaLink.EndLine();
     viaLink.EndJob();
     EXPECT_EQ(dir.Read("target.out"), "four\r\n");
 
@@ -130,11 +138,13 @@ TEST_F(PrinterTest, DefaultChannelReadsTheSettingAtEachJob) {
     PrinterChannel p;
     {
         ScopedEnv printer("TABULON_PRINTER", out.c_str());
-        p.WriteText("hello", true);
+        p.WriteText("hello");
+        p.EndLine();
         p.EndJob();
     }
     ScopedEnv printer("TABULON_PRINTER", dir.File("second.out").c_str());
-    p.WriteText("again", true);
+    p.WriteText("again");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("printer.out"), "hello\r\n");
     EXPECT_EQ(dir.Read("second.out"), "again\r\n");
@@ -152,10 +162,12 @@ TEST_F(PrinterTest, UnsetPrintsThroughLpInUtf8) {
         ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
         PrinterChannel p;
         // Code page 437 letters, a picture character, code 0, then the line end.
-        p.WriteText("M\x81ller \x9c\x01\xdb", false);
-        p.WriteText(std::string("\0!", 2), true);
+        p.WriteText("M\x81ller \x9c\x01\xdb");
+        p.WriteText(std::string("\0!", 2));
+        p.EndLine();
         p.TabTo(3);
-        p.WriteText("x", true);
+        p.WriteText("x");
+        p.EndLine();
         p.WriteLines("\x0e\x81\r\n\r\n");
         p.EndJob();
     }
@@ -166,7 +178,10 @@ TEST_F(PrinterTest, UnsetPrintsThroughLpInUtf8) {
     test::TempDir empty;
     ScopedEnv path("PATH", empty.path().c_str());
     PrinterChannel none;
-    const int c = test::RaisedCode([&] { none.WriteText("x", true); });
+    const int c = test::RaisedCode([&] {
+        none.WriteText("x");
+        none.EndLine();
+    });
     EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
     EXPECT_NE(none.FailureCause().find("no lp"), std::string::npos) << none.FailureCause();
 }
@@ -185,7 +200,10 @@ TEST_F(PrinterTest, RefusedFileIsNeverWrittenNorLeftBehind) {
             return (d == card.st_dev && i == card.st_ino) ||
                    (stat(missing.c_str(), &now) == 0 && now.st_ino == i);
         });
-        const int c = test::RaisedCode([&] { p.WriteText("PRINT-OUT", true); });
+        const int c = test::RaisedCode([&] {
+            p.WriteText("PRINT-OUT");
+            p.EndLine();
+        });
         EXPECT_TRUE(c != 0 && IsGeneral(c)) << target << ": " << c;
         EXPECT_NE(p.FailureCause().find("card files"), std::string::npos) << p.FailureCause();
     }
@@ -196,24 +214,28 @@ TEST_F(PrinterTest, RefusedFileIsNeverWrittenNorLeftBehind) {
 TEST_F(PrinterTest, CommandGetsTheBytesAndIsWaitedForAtTheEndOfAJob) {
     std::string sink = dir.File("spool");
     PrinterChannel p("|cat >> '" + sink + "'");
-    p.WriteText("page 1", true);
+    p.WriteText("page 1");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("spool"), "page 1\r\n");
-    p.WriteText("page 2", true);  // starts the command again
+    p.WriteText("page 2");  // starts the command again
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(dir.Read("spool"), "page 1\r\npage 2\r\n");
     p.EndJob();  // no job running: nothing to do
 
     {
         PrinterChannel q("|cat >> '" + sink + "'");
-        q.WriteText("page 3", true);
+        q.WriteText("page 3");
+        q.EndLine();
     }  // the channel's end waits for the command too
     EXPECT_EQ(dir.Read("spool"), "page 1\r\npage 2\r\npage 3\r\n");
 }
 
 TEST_F(PrinterTest, CommandThatFailsIsReportedAtTheEndOfTheJob) {
     PrinterChannel p("|cat > /dev/null; exit 3");
-    p.WriteText("x", true);
+    p.WriteText("x");
+    p.EndLine();
     int c = test::RaisedCode([&] { p.EndJob(); });
     EXPECT_NE(c, 0);
     EXPECT_TRUE(IsGeneral(c)) << c;
@@ -234,7 +256,10 @@ TEST_F(PrinterTest, Failures) {
     };
     for (const auto& c : cases) {
         PrinterChannel p(c.target);
-        int raised = test::RaisedCode([&] { p.WriteText(big, true); });
+        int raised = test::RaisedCode([&] {
+            p.WriteText(big);
+            p.EndLine();
+        });
         if (c.code != 0) {
             EXPECT_EQ(raised, c.code) << c.target;
         } else {
@@ -264,7 +289,8 @@ TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
         PrinterChannel p(c.target);
         EXPECT_EQ(p.FailureCause(), "");
         const int raised = test::RaisedCode([&] {
-            p.WriteText(std::string(1 << 20, 'x'), true);
+            p.WriteText(std::string(1 << 20, 'x'));
+            p.EndLine();
             p.EndJob();
         });
         EXPECT_NE(raised, 0) << c.target;
@@ -274,10 +300,15 @@ TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
 
     // The next job starts without the last one's cause.
     PrinterChannel p(dir.File("later/out"));
-    EXPECT_NE(test::RaisedCode([&] { p.WriteText("x", true); }), 0);
+    EXPECT_NE(test::RaisedCode([&] {
+                  p.WriteText("x");
+                  p.EndLine();
+              }),
+              0);
     EXPECT_NE(p.FailureCause(), "");
     std::filesystem::create_directory(dir.File("later"));
-    p.WriteText("x", true);
+    p.WriteText("x");
+    p.EndLine();
     p.EndJob();
     EXPECT_EQ(p.FailureCause(), "");
 }
@@ -362,7 +393,8 @@ TEST_F(PrinterTest, CommandStillWorkingWhenItsInputEndsIsLeftToFinish) {
         std::string expected;
         for (int i = 0; i < 12; ++i) {
             const std::string line = "line " + std::to_string(i);
-            p.WriteText(line, true);
+            p.WriteText(line);
+            p.EndLine();
             EXPECT_EQ(p.EndBlock({}), 0);
             expected += line + "\r\n";
         }
@@ -378,7 +410,8 @@ TEST_F(PrinterTest, CommandStillWorkingWhenItsInputEndsIsLeftToFinish) {
 TEST_F(PrinterTest, FailureACommandReportsWithinTheTimeLimitIsShown) {
     PrinterChannel p("|cat > /dev/null; sleep 0.3; echo 'out of toner' >&2; exit 4");
     p.SetTimeLimit(5000);
-    p.WriteText("job", true);
+    p.WriteText("job");
+    p.EndLine();
     const int c = test::RaisedCode([&] { p.EndJob(); });
     EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
     EXPECT_NE(p.FailureCause().find("exited with status 4: out of toner"), std::string::npos)
@@ -391,7 +424,8 @@ TEST_F(PrinterTest, ChannelEndDoesNotWaitForeverForACommand) {
     {
         PrinterChannel p(cmd.Target());
         p.SetTimeLimit(300);
-        p.WriteText("job", true);
+        p.WriteText("job");
+        p.EndLine();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(GroupIsGone(cmd.Group()));
@@ -441,7 +475,8 @@ TEST_F(PrinterTest, ExitSignalEndsEveryPrinterWait) {
         StubbornCommand cmd{dir.File("pid"), "sleep 1000"};
         PrinterChannel p(cmd.Target());
         p.SetTimeLimit(60000);
-        p.WriteText("job", true);
+        p.WriteText("job");
+        p.EndLine();
         const pthread_t self = pthread_self();
         std::thread sender([self] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -465,7 +500,8 @@ TEST_F(PrinterTest, ExitRequestedBeforeTheWaitEndsItAtOnce) {
     StubbornCommand cmd{dir.File("pid"), "sleep 1000"};
     PrinterChannel p(cmd.Target());
     p.SetTimeLimit(60000);
-    p.WriteText("job", true);
+    p.WriteText("job");
+    p.EndLine();
     const pid_t group = cmd.Group();
     NoteExitSignal(SIGHUP);
     const auto start = std::chrono::steady_clock::now();

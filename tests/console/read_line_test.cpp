@@ -123,7 +123,7 @@ struct ReadLineTest : ::testing::Test {
 
 TEST_F(ReadLineTest, ReturnsTheTextWithoutThePromptAndEndsTheLine) {
     console.SetColours(0, 7);
-    console.SetCursor(3, 15, 0);
+    console.SetCursor(3, 15, CursorVisibility::Hidden);
     EXPECT_EQ(Read("hello<enter>", "Enter search string: "), "hello");
     EXPECT_EQ(screen().Text(3, 15, 27), "Enter search string: hello ");
     EXPECT_EQ(screen().at(3, 36).bg(), 7);
@@ -138,13 +138,13 @@ TEST_F(ReadLineTest, ReturnsTheTextWithoutThePromptAndEndsTheLine) {
 }
 
 TEST_F(ReadLineTest, VisibleCursorStaysVisible) {
-    console.SetCursor(5, 1, 1);
+    console.SetCursor(5, 1, CursorVisibility::Shown);
     Read("<enter>");
     EXPECT_TRUE(screen().cursor().visible);
 }
 
 TEST_F(ReadLineTest, EscInTheMiddleLeavesAnEmptyLineAndBlanksTheScreen) {
-    console.SetCursor(2, 1, 0);
+    console.SetCursor(2, 1, CursorVisibility::Hidden);
     EXPECT_EQ(Read("abcdef<left><left><esc><enter>"), "");
     EXPECT_EQ(screen().Text(2, 1, 14), "Name:         ");
     EXPECT_EQ(screen().cursor().row, 3);
@@ -157,14 +157,14 @@ TEST_F(ReadLineTest, TheTwoHundredFiftySixthCharacterBeeps) {
 }
 
 TEST_F(ReadLineTest, InsertModeShowsTheHalfBlockCursor) {
-    console.SetCursor(2, 1, 0, 0, 7);
+    console.SetCursor(2, 1, CursorVisibility::Hidden, 0, 7);
     backend.Type("ab<ins>");
     EXPECT_THROW(ReadLine(console, "Name: "), ScriptEnded);  // ends while insert mode is on
     EXPECT_EQ(backend.frames().back().cursor(), (Cursor{2, 9, true, 4, 7}));
 
     HeadlessBackend b2("ab<ins><left><enter>");
     Console c2(b2);
-    c2.SetCursor(2, 1, 0, 0, 7);
+    c2.SetCursor(2, 1, CursorVisibility::Hidden, 0, 7);
     ReadLine(c2, "Name: ");
     // Overwrite mode uses the shape set before the input, and the input
     // leaves the cursor as it found it.

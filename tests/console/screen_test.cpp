@@ -147,11 +147,10 @@ TEST(Console, ArgumentsOutOfRangeRaiseIllegalFunctionCall) {
     EXPECT_EQ(code([&] { c.SetCursor(0, 1); }), 5);
     EXPECT_EQ(code([&] { c.SetCursor(26, 1); }), 5);
     EXPECT_EQ(code([&] { c.SetCursor(1, 81); }), 5);
-    EXPECT_EQ(code([&] { c.SetCursor(1, 1, 2); }), 5);
-    EXPECT_EQ(code([&] { c.SetCursor(1, 1, 1, 32, 7); }), 5);
+    EXPECT_EQ(code([&] { c.SetCursor(1, 1, CursorVisibility::Shown, 32, 7); }), 5);
     EXPECT_EQ(code([&] { c.SetColours(32, 0); }), 5);
     EXPECT_EQ(code([&] { c.SetColours(7, 16); }), 5);
-    EXPECT_EQ(code([&] { c.SetCursor(25, 80, 1, 31, 0); }), 0);
+    EXPECT_EQ(code([&] { c.SetCursor(25, 80, CursorVisibility::Shown, 31, 0); }), 0);
     EXPECT_EQ(code([&] { c.SetColours(31, 15); }), 0);
 }
 
@@ -169,7 +168,8 @@ TEST(Console, WriteTextWithLineEndAndNumbers) {
     HeadlessBackend backend;
     Console c(backend);
     c.SetCursor(2, 78);
-    c.WriteNumber(-12, true);
+    c.WriteNumber(-12);
+    c.EndLine();
     EXPECT_EQ(c.screen().Text(2, 78, 3), "-12");
     // The trailing blank wrapped to row 3, then the line end moved to row 4.
     EXPECT_EQ(c.screen().at(3, 1).ch, ' ');
