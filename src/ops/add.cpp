@@ -6,8 +6,8 @@
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
-#include "ops/title_file.hpp"
 #include "store/counted_write.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {

@@ -14,7 +14,7 @@
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"
 #include "ops/operations.hpp"
-#include "ops/title_file.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {

@@ -10,14 +10,14 @@
 
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
+#include "base/upper_case.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"
 #include "ops/operations.hpp"
-#include "ops/title_file.hpp"
-#include "ops/upper_case.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {

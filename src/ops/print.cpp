@@ -15,7 +15,7 @@
 #include "console/colours.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
-#include "ops/title_file.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {

@@ -8,7 +8,7 @@
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
-#include "ops/title_file.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.hpp"
+#include "base/upper_case.hpp"
 #include "card_files.hpp"
 #include "ops/operations.hpp"
-#include "ops/upper_case.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 

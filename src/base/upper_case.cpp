@@ -1,4 +1,4 @@
-#include "ops/upper_case.hpp"
+#include "base/upper_case.hpp"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ops/title_file.hpp"
+#include "store/title_file.hpp"
 
 namespace tabulon {
 
