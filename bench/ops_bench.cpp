@@ -395,7 +395,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FindLast", FindLast)->Repetitions(reps)->MinTime(0.2);
     benchmark::RegisterBenchmark("GrepFile", GrepFile)->Repetitions(reps)->MinTime(0.2);
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of every figure and its baseline are run in a random
+    // order among each other, so that a change in the machine's load (other
+    // builds, the disk's write-back) falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();

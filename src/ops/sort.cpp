@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
+#include "base/large_block.hpp"
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "ops/operations.hpp"
@@ -52,11 +52,11 @@ void SettleLeftoverWorkFile(CardStore& store) {
         store.Delete(kWorkFile);
 }
 
-// The record file's cards in one block of memory, which is not cleared
-// first (the reads fill every byte of it), and their order by name.
+// The record file's cards in one block of memory, and their order by name.
 struct SortedCards {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t count = 0;
+    explicit SortedCards(std::size_t n) : count(n), bytes(n * kRecordSize) {}
+    std::size_t count;
+    LargeBlock bytes;
     std::vector<std::uint32_t> places;
 };
 
@@ -68,13 +68,11 @@ struct SortedCards {
 SortedCards ReadAllRecords(CardStore& store) {
     constexpr std::size_t kRun = 512;  // 141 KiB
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    SortedCards cards;
-    cards.count = static_cast<std::size_t>(CountRoundedToNearest(store.Length(Slot::Records)));
-    cards.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(cards.count * kRecordSize);
+    SortedCards cards(static_cast<std::size_t>(CountRoundedToNearest(store.Length(Slot::Records))));
     NameOrder order(cards.count);
     for (std::size_t first = 0; first < cards.count; first += kRun) {
         const std::size_t bytes = std::min(kRun, cards.count - first) * kRecordSize;
-        std::uint8_t* run = cards.bytes.get() + first * kRecordSize;
+        std::uint8_t* run = cards.bytes.data() + first * kRecordSize;
         store.ReadRaw(Slot::Records, static_cast<long>(first * kRecordSize), run, bytes);
         order.Add({run, bytes});
     }
@@ -100,7 +98,7 @@ void ReplaceRecordFile(CardStore& store, const SortedCards& records) {
         store.OpenRecords(Slot::Counter, kWorkFile, kRecordSize);
         // One write, synced once, for the whole file.
         if (records.count > 0)
-            store.WriteRaw(Slot::Counter, 0, records.bytes.get(), records.count * kRecordSize);
+            store.WriteRaw(Slot::Counter, 0, records.bytes.data(), records.count * kRecordSize);
         store.Close(Slot::Counter);
         store.Rename(kWorkFile, kRecordFile);
     } catch (...) {
@@ -119,7 +117,7 @@ void SortRecords(Session& s) {
 
     SettleLeftoverWorkFile(s.store);
     SortedCards cards = ReadAllRecords(s.store);
-    PutInOrder({cards.bytes.get(), cards.count * kRecordSize}, std::move(cards.places));
+    PutInOrder({cards.bytes.data(), cards.count * kRecordSize}, std::move(cards.places));
     // Written from scratch: no work file is left at this point.
     ReplaceRecordFile(s.store, cards);
 }
