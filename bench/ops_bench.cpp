@@ -74,6 +74,10 @@ class BenchDir {
         if (fsync(fd) != 0 || close(fd) != 0) Fail(std::string("sync ") + name);
     }
     void Remove(const char* name) const { unlinkat(fd_, name, 0); }
+    // Write-back still pending on the disk (from earlier benchmarks or other
+    // work on the machine) is done before the timing starts, so it falls on
+    // no figure or baseline.
+    void Settle() const { syncfs(fd_); }
 
   private:
     std::string path_;
@@ -128,6 +132,7 @@ void SortWhole(benchmark::State& state, Order order, int count) {
     for (auto _ : state) {
         state.PauseTiming();
         dir.Write(kRecordFile, cards);
+        dir.Settle();
         state.ResumeTiming();
         Program program(dir);
         SortRecords(program.session);
@@ -143,6 +148,7 @@ void CopyWithSync(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         dir.Remove("copy.dat");
+        dir.Settle();
         state.ResumeTiming();
         const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -169,6 +175,7 @@ void DurableReplace(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         dir.Write(kRecordFile, cards);
+        dir.Settle();
         state.ResumeTiming();
         const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
         struct stat st {};
