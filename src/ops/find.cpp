@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"
@@ -104,7 +104,7 @@ bool RecordMatches(const CardRecord& record, std::string_view upperKey) {
 void FindRecord(Session& s) {
     Console& c = s.console;
     s.store.Close(Slot::Records);
-    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
 
     c.SetCursor(1, 1, 0);
     PaintShadedBackground(c);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
@@ -23,7 +23,7 @@ void SetupTitles(Session& s) {
 
     ClearFormScreen(c, s.colours);
 
-    const FieldTitles old = ReadFieldTitles(store);
+    const FieldTitles old = ReadFieldTitles(store, Access::ReadWrite);
 
     std::vector<FormField> fields;
     for (int k = 1; k <= kFieldCount; ++k) {
