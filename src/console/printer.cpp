@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "base/exit_request.hpp"
 #include "base/run_error.hpp"
@@ -91,11 +93,47 @@ constexpr auto kStopGrace = std::chrono::milliseconds(500);
 
 enum class Wake { kReady, kNotYet, kExitRequested };
 
-// Waits up to `span` for `fd` (with none, only sleeps). With `heedExit`, a
-// request to end the program cuts the wait short: the exit signals stay
+// The last line a command wrote on its standard error, kept for the cause of
+// its failure; the rest goes nowhere, so nothing reaches the screen.
+class ErrorTail {
+  public:
+    // Takes what the command has written so far, without waiting.
+    void Drain(int fd) {
+        if (fd < 0) return;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            Take(std::string_view(buf, static_cast<std::size_t>(n)));
+        }
+    }
+    // The last line that holds any text.
+    std::string Line() const { return partial_.empty() ? last_ : partial_; }
+
+  private:
+    void Take(std::string_view bytes) {
+        for (char ch : bytes) {
+            if (ch == '\n' || ch == '\r') {
+                if (!partial_.empty()) last_ = std::move(partial_);
+                partial_.clear();
+            } else if (partial_.size() < kMaxLine) {
+                partial_ += ch;
+            }
+        }
+    }
+    static constexpr std::size_t kMaxLine = 200;
+    std::string last_;
+    std::string partial_;
+};
+
+// Waits up to `span` for `fd` (with none, only sleeps), taking what a
+// command writes on its standard error (`errFd`) meanwhile. With `heedExit`,
+// a request to end the program cuts the wait short: the exit signals stay
 // blocked from the look at the request until ppoll lets them in, so one that
 // comes in between still ends the wait.
-Wake WaitOn(int fd, short events, Clock::duration span, bool heedExit) {
+Wake WaitOn(int fd, short events, Clock::duration span, bool heedExit, int errFd = -1,
+            ErrorTail* tail = nullptr) {
     sigset_t exits;
     sigset_t previous;
     if (heedExit) {
@@ -107,22 +145,38 @@ Wake WaitOn(int fd, short events, Clock::duration span, bool heedExit) {
             return Wake::kExitRequested;
         }
     }
-    if (span < Clock::duration::zero()) span = Clock::duration::zero();
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-    timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    pollfd p{fd, events, 0};
-    const int n = ppoll(&p, fd >= 0 ? 1 : 0, &t, heedExit ? &previous : nullptr);
-    Wake result = n > 0 ? Wake::kReady : Wake::kNotYet;
-    if (heedExit) {
-        if (PendingExitSignal() != 0) result = Wake::kExitRequested;
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    const auto end = Clock::now() + std::max(span, Clock::duration::zero());
+    Wake result = Wake::kNotYet;
+    for (;;) {
+        const auto left = std::max(end - Clock::now(), Clock::duration::zero());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd p[2] = {{fd, events, 0}, {errFd, POLLIN, 0}};
+        const int n = ppoll(p, 2, &t, heedExit ? &previous : nullptr);
+        if (heedExit && PendingExitSignal() != 0) {
+            result = Wake::kExitRequested;
+            break;
+        }
+        if (n > 0 && p[1].revents != 0 && tail) {
+            tail->Drain(errFd);
+            // At the end of its standard error only the other wait is left.
+            if ((p[1].revents & (POLLHUP | POLLERR)) != 0 && (p[1].revents & POLLIN) == 0)
+                errFd = -1;
+        }
+        if (n > 0 && fd >= 0 && p[0].revents != 0) {
+            result = Wake::kReady;
+            break;
+        }
+        if (n == 0 || left == Clock::duration::zero()) break;
     }
+    if (heedExit) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return result;
 }
 
 // Waits for the command to exit, until `deadline`. A pidfd wakes the wait
 // when it exits; without one (an old kernel) it is looked at every 20 ms.
-Outcome WaitForCommand(pid_t pid, Clock::time_point deadline, bool heedExit) {
+Outcome WaitForCommand(pid_t pid, Clock::time_point deadline, bool heedExit, int errFd = -1,
+                       ErrorTail* tail = nullptr) {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     Outcome outcome{Ended::kTimeUp, 0};
     for (;;) {
@@ -137,9 +191,9 @@ Outcome WaitForCommand(pid_t pid, Clock::time_point deadline, bool heedExit) {
         if (left <= Clock::duration::zero()) break;
         const Wake w =
             pidfd >= 0
-                ? WaitOn(pidfd, POLLIN, left, heedExit)
+                ? WaitOn(pidfd, POLLIN, left, heedExit, errFd, tail)
                 : WaitOn(-1, 0, std::min<Clock::duration>(left, std::chrono::milliseconds(20)),
-                         heedExit);
+                         heedExit, errFd, tail);
         if (w == Wake::kExitRequested) {
             outcome.how = Ended::kExitRequested;
             break;
@@ -167,7 +221,9 @@ void StopCommand(pid_t pid) {
 // command with the command's process.
 struct PrinterChannel::Stream {
     int fd = -1;
-    pid_t pid = -1;  // the command, in its own process group; -1 for a device or file
+    pid_t pid = -1;    // the command, in its own process group; -1 for a device or file
+    int errFd = -1;    // the read end of the command's standard error
+    ErrorTail errors;  // the last line it wrote there
 
     Stream() = default;
     Stream(const Stream&) = delete;
@@ -182,8 +238,11 @@ struct PrinterChannel::Stream {
         fd = -1;
         if (pid < 0) return {};
         const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-        Outcome outcome = WaitForCommand(pid, deadline, true);
+        Outcome outcome = WaitForCommand(pid, deadline, true, errFd, &errors);
         if (outcome.how != Ended::kExited) StopCommand(pid);
+        errors.Drain(errFd);
+        CloseFd(errFd);
+        errFd = -1;
         pid = -1;
         return outcome;
     }
@@ -192,6 +251,8 @@ struct PrinterChannel::Stream {
         CloseFd(fd);
         fd = -1;
         if (pid >= 0) StopCommand(pid);
+        CloseFd(errFd);
+        errFd = -1;
         pid = -1;
     }
 };
@@ -206,24 +267,34 @@ int OpenPath(const std::string& path) {
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Raise(kUnavailable);
     return fd;
 }
 
 struct Command {
-    int fd;     // the pipe into the command's standard input
-    pid_t pid;  // also the id of its process group
+    int fd = -1;     // the pipe into the command's standard input
+    pid_t pid = -1;  // also the id of its process group
+    int errFd = -1;  // the pipe from its standard error
+    int error = 0;   // errno when it could not be started
 };
 
 // Runs the command by /bin/sh with its standard input reading from a pipe.
-// Its output goes to /dev/null so that it cannot write over the screen, and
-// its own process group keeps the terminal's Ctrl+C away from it.
+// Its output goes to /dev/null and its standard error to a pipe of ours, so
+// that it cannot write over the screen; its own process group keeps the
+// terminal's Ctrl+C away from it.
 Command StartCommand(const std::string& command) {
     IgnoreSigpipe();
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) Raise(kUnavailable);
-    // Only our end waits with a time limit; the command reads as usual.
+    int errEnds[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return {.error = errno};
+    if (pipe2(errEnds, O_CLOEXEC) != 0) {
+        const int err = errno;
+        CloseFd(ends[0]);
+        CloseFd(ends[1]);
+        return {.error = err};
+    }
+    // Only our ends wait with a time limit; the command reads and writes as usual.
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    fcntl(errEnds[0], F_SETFL, O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -231,7 +302,7 @@ Command StartCommand(const std::string& command) {
     posix_spawnattr_init(&attr);
     posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errEnds[1], STDERR_FILENO);
     sigset_t none;
     sigset_t defaults;
     sigemptyset(&none);
@@ -252,11 +323,13 @@ Command StartCommand(const std::string& command) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     CloseFd(ends[0]);
+    CloseFd(errEnds[1]);
     if (err != 0) {
         CloseFd(ends[1]);
-        Raise(kUnavailable);
+        CloseFd(errEnds[0]);
+        return {.error = err};
     }
-    return {ends[1], pid};
+    return {.fd = ends[1], .pid = pid, .errFd = errEnds[0]};
 }
 
 }  // namespace
@@ -269,6 +342,36 @@ PrinterChannel::~PrinterChannel() {
     if (stream_) stream_->Close(timeLimitMs_);
 }
 
+void PrinterChannel::Fail(int code, std::string cause) {
+    failureCause_ = std::move(cause);
+    Raise(code);
+}
+
+namespace {
+
+std::string SystemError(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+// How a command ended, for the cause of its failure.
+std::string CommandEnd(const std::string& command, int status, const std::string& lastLine) {
+    std::string text = "print command \"" + command + "\" ";
+    if (status >= 0 && WIFEXITED(status))
+        text += "exited with status " + std::to_string(WEXITSTATUS(status));
+    else if (status >= 0 && WIFSIGNALED(status))
+        text += "was ended by signal " + std::to_string(WTERMSIG(status));
+    else
+        text += "could not be waited for";
+    if (!lastLine.empty()) text += ": " + lastLine;
+    return text;
+}
+
+std::string TimeLimitText(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+}
+
+}  // namespace
+
 void PrinterChannel::Open() {
     if (!fixed_) {
         const char* setting = std::getenv("TABULON_PRINTER");
@@ -278,11 +381,15 @@ void PrinterChannel::Open() {
     std::string target = target_.empty() ? kDefaultPrinter : target_;
     auto stream = std::make_unique<Stream>();
     if (target.starts_with('|')) {
-        Command command = StartCommand(target.substr(1));
+        const Command command = StartCommand(target.substr(1));
+        if (command.error != 0)
+            Fail(kUnavailable, SystemError("cannot start the print command", command.error));
         stream->fd = command.fd;
         stream->pid = command.pid;
+        stream->errFd = command.errFd;
     } else {
         stream->fd = OpenPath(target);
+        if (stream->fd < 0) Fail(kUnavailable, SystemError("cannot open " + target, errno));
     }
     stream_ = std::move(stream);
 }
@@ -300,6 +407,8 @@ void PrinterChannel::Send(std::string_view bytes) {
         ExitForPendingSignal();
     };
     int failure = 0;
+    std::string cause;
+    const std::string name = target_.empty() ? kDefaultPrinter : target_;
     while (!bytes.empty()) {
         ssize_t n = ::write(stream_->fd, bytes.data(), bytes.size());
         if (n > 0) {
@@ -310,6 +419,7 @@ void PrinterChannel::Send(std::string_view bytes) {
         }
         if (n == 0) {
             failure = code::kDeviceError;
+            cause = "cannot write to " + name + ": it takes no bytes";
             break;
         }
         if (errno == EINTR) {
@@ -318,19 +428,22 @@ void PrinterChannel::Send(std::string_view bytes) {
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             failure = CodeForWriteErrno(errno, stream_->fd);
+            cause = SystemError("cannot write to " + name, errno);
             break;
         }
         const auto left = limit - (Clock::now() - lastProgress);
         if (left <= Clock::duration::zero()) {
             failure = kTimedOut;
+            cause = name + " took no bytes for " + TimeLimitText(timeLimitMs_);
             break;
         }
         Wake w;
         if (refused) {
-            w = WaitOn(-1, 0, std::min<Clock::duration>(left, kRefusedPause), true);
+            w = WaitOn(-1, 0, std::min<Clock::duration>(left, kRefusedPause), true, stream_->errFd,
+                       &stream_->errors);
             refused = false;
         } else {
-            w = WaitOn(stream_->fd, POLLOUT, left, true);
+            w = WaitOn(stream_->fd, POLLOUT, left, true, stream_->errFd, &stream_->errors);
             refused = w == Wake::kReady;
         }
         if (w == Wake::kExitRequested) exitNow();
@@ -342,11 +455,18 @@ void PrinterChannel::Send(std::string_view bytes) {
         std::unique_ptr<Stream> job = std::move(stream_);
         if (failure == kTimedOut) {
             job->Stop();
-        } else if (job->Close(timeLimitMs_).how == Ended::kExitRequested) {
-            ExitForPendingSignal();
+        } else {
+            const Outcome outcome = job->Close(timeLimitMs_);
+            if (outcome.how == Ended::kExitRequested) ExitForPendingSignal();
+            // A command that has gone says best why.
+            if (outcome.how == Ended::kExited)
+                cause =
+                    WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0
+                        ? "print command \"" + name.substr(1) + "\" ended before taking every byte"
+                        : CommandEnd(name.substr(1), outcome.status, job->errors.Line());
         }
     }
-    Raise(failure);
+    Fail(failure, cause);
 }
 
 void PrinterChannel::WriteText(std::string_view text, bool lineEnd) {
@@ -374,10 +494,13 @@ void PrinterChannel::EndJob() {
     const Outcome outcome = job->Close(timeLimitMs_);
     switch (outcome.how) {
         case Ended::kExited:
-            if (!WIFEXITED(outcome.status) || WEXITSTATUS(outcome.status) != 0) Raise(kUnavailable);
+            if (!WIFEXITED(outcome.status) || WEXITSTATUS(outcome.status) != 0)
+                Fail(kUnavailable,
+                     CommandEnd(target_.substr(1), outcome.status, job->errors.Line()));
             return;
         case Ended::kTimeUp:
-            Raise(kTimedOut);
+            Fail(kTimedOut, "print command \"" + target_.substr(1) + "\" did not end within " +
+                                TimeLimitText(timeLimitMs_));
         case Ended::kExitRequested:
             ExitForPendingSignal();
     }

@@ -31,6 +31,11 @@ class PrinterChannel {
     void EndJob();
 
     int column() const { return column_; }
+    // Why the last printer failure happened, as one line for a message on
+    // standard error: what was being done and the system's reason, or how a
+    // print command ended with the last line it wrote on its standard error.
+    // Empty before any failure.
+    std::string FailureCause() const { return failureCause_; }
     // How long a printer may take no byte, or a command take to end after its
     // job, before the output fails.
     static constexpr int kDefaultTimeLimitMs = 10000;
@@ -39,6 +44,10 @@ class PrinterChannel {
   private:
     void Send(std::string_view bytes);
     void Open();
+    // Notes the cause and raises the failure's code.
+    [[noreturn]] void Fail(int code, std::string cause);
+    // The command's failure, from how it ended, raised when it failed.
+    void FailIfCommandFailed(int status);
 
     struct Stream;
     std::string target_;
@@ -46,6 +55,7 @@ class PrinterChannel {
     std::unique_ptr<Stream> stream_;
     int column_ = 1;
     int timeLimitMs_ = kDefaultTimeLimitMs;
+    std::string failureCause_;
 };
 
 }  // namespace tabulon

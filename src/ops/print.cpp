@@ -1,6 +1,8 @@
 // PRINT: after the printer question, every card as a blank line and thirteen
 // title-and-value lines, with a chance to stop after each card.
 
+#include "ops/print.hpp"
+
 #include <algorithm>
 
 #include "base/run_error.hpp"
@@ -51,26 +53,40 @@ void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldT
     }
 }
 
-// Returns true when the user stopped the printing with a key.
-bool PrintAll(Session& s) {
-    Console& c = s.console;
-    s.store.Close(Slot::Records);
-    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    const int total = CountRoundedToNearest(s.store.Length(Slot::Records));
-    const int last = std::min(total, kMaxRecordNumber);
-    for (int n = 1; n <= last; ++n) {
-        const CardRecord record = s.store.ReadRecord(Slot::Records, n);
-        PrintBlock(s.printer, n, record, ReadFieldTitles(s.store));
-        DrawStopBox(c);
-        if (!c.PollKey().empty()) return true;
-    }
-    // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
-    // ending as if all were printed would hide it.
-    if (total > last) Raise(code::kOverflow);
-    return false;
-}
-
 }  // namespace
+
+int PrintCards(CardStore& store, PrinterChannel& printer,
+               const std::function<bool()>& stopRequested) {
+    int printed = 0;
+    try {
+        store.Close(Slot::Records);
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        const int total = CountRoundedToNearest(store.Length(Slot::Records));
+        const int last = std::min(total, kMaxRecordNumber);
+        bool stopped = false;
+        while (printed < last && !stopped) {
+            const int n = printed + 1;
+            const CardRecord record = store.ReadRecord(Slot::Records, n);
+            PrintBlock(printer, n, record, ReadFieldTitles(store));
+            ++printed;
+            stopped = stopRequested();
+        }
+        // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
+        // ending as if all were printed would hide it.
+        if (!stopped && total > last) Raise(code::kOverflow);
+    } catch (...) {
+        // What was sent stays printed: a print command still gets its job.
+        // The failure that stopped the printing is the one to report.
+        try {
+            printer.EndJob();
+        } catch (...) {
+        }
+        throw;
+    }
+    store.Close(Slot::Records);
+    printer.EndJob();
+    return printed;
+}
 
 void PrintRecords(Session& s) {
     Console& c = s.console;
@@ -82,23 +98,15 @@ void PrintRecords(Session& s) {
     c.Present();
 
     bool stopped = false;
-    try {
-        stopped = PrintAll(s);
-    } catch (...) {
-        // What was sent stays printed: a print command still gets its job.
-        // The failure that stopped the printing is the one to report.
-        try {
-            s.printer.EndJob();
-        } catch (...) {
-        }
-        throw;
-    }
+    PrintCards(s.store, s.printer, [&] {
+        DrawStopBox(c);
+        stopped = !c.PollKey().empty();
+        return stopped;
+    });
     if (stopped) {
         c.SetColours(kScreenFg, kScreenBg);
         c.ClearTextArea();
     }
-    s.store.Close(Slot::Records);
-    s.printer.EndJob();
 }
 
 }  // namespace tabulon

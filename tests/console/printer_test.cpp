@@ -158,6 +158,33 @@ TEST_F(PrinterTest, Failures) {
     EXPECT_NE(access("/dev/tabulon-no-such-printer", F_OK), 0);
 }
 
+TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
+    struct Case {
+        std::string target;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"/dev/full", "cannot write to /dev/full: No space left on device"},
+        {dir.File("no/such/out"),
+         "cannot open " + dir.File("no/such/out") + ": No such file or directory"},
+        {"|cat >/dev/null; echo first >&2; printf 'lp: no default destination' >&2; exit 3",
+         "exited with status 3: lp: no default destination"},
+        {"|cat >/dev/null; kill -9 $$", "was ended by signal 9"},
+        {"|true", "ended before taking every byte"},
+    };
+    for (const auto& c : cases) {
+        PrinterChannel p(c.target);
+        EXPECT_EQ(p.FailureCause(), "");
+        const int raised = test::RaisedCode([&] {
+            p.WriteText(std::string(1 << 20, 'x'), true);
+            p.EndJob();
+        });
+        EXPECT_NE(raised, 0) << c.target;
+        EXPECT_NE(p.FailureCause().find(c.cause), std::string::npos)
+            << c.target << ": " << p.FailureCause();
+    }
+}
+
 TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
     PrinterChannel p("|sleep 30");
     p.SetTimeLimit(200);

@@ -1,11 +1,16 @@
 // PRINT: the bytes each card becomes on the printer, the question, stopping
 // by a key, and printer failures shown by the error trap.
 
+#include "ops/print.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "card_files.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
+#include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
@@ -134,6 +139,34 @@ TEST(PrintRecords, APrintCommandIsEndedAfterAStop) {
     s.Type(kOk).Type("<idle>x");
     EXPECT_TRUE(s.RunOperation(PrintRecords));
     EXPECT_EQ(out.Read("job"), Blocks(file, 2, NumberedTitles()) + "end\n");
+}
+
+TEST(PrintCards, PrintsWithoutAScreenAndAsksAfterEachCard) {
+    TempDir dir;
+    const int dirfd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirfd, 0);
+    const std::string file = Cards(4);
+    dir.Write("zapis.dat", file);
+    dir.Write("setdata.dat", NumberedTitles());
+    {
+        CardStore store(dirfd);
+        PrinterChannel printer(dir.File("all.out"));
+        int asked = 0;
+        EXPECT_EQ(PrintCards(store, printer, [&] { return ++asked > 4; }), 4);
+        EXPECT_EQ(asked, 4);
+        EXPECT_EQ(dir.Read("all.out"), Blocks(file, 4, NumberedTitles()));
+
+        PrinterChannel stops(dir.File("two.out"));
+        asked = 0;
+        EXPECT_EQ(PrintCards(store, stops, [&] { return ++asked == 2; }), 2);
+        EXPECT_EQ(dir.Read("two.out"), Blocks(file, 2, NumberedTitles()));
+        EXPECT_FALSE(store.IsOpen(Slot::Records));
+
+        PrinterChannel failing("/dev/full");
+        EXPECT_EQ(RaisedCode([&] { PrintCards(store, failing, [] { return false; }); }),
+                  code::kOutOfPaper);
+    }
+    close(dirfd);
 }
 
 TEST(PrintRecords, CancelPrintsNothing) {
