@@ -14,7 +14,7 @@ if [ $status -ne 0 ]; then
 fi
 
 # The page as a reader sees it, without the overstrikes of bold and underline.
-manual=$(mandoc -Tascii -O width=200 "$page" | sed 's/.\x08//g')
+manual=$(mandoc -Tascii -O width=1000 "$page" | sed 's/.\x08//g')
 commands_section=$(printf '%s\n' "$manual" | sed -n '/^COMMANDS$/,/^[A-Z][A-Z ]*$/p')
 
 # Options: a word of the help that starts with - or -- and a letter.
