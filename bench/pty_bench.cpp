@@ -83,7 +83,8 @@ class CardDir {
 
 class PtyChild {
   public:
-    explicit PtyChild(const CardDir& dir) {
+    // extraEnv: "NAME=value" settings on top of TERM=xterm-256color.
+    explicit PtyChild(const CardDir& dir, const std::vector<std::string>& extraEnv = {}) {
         struct winsize size {};
         size.ws_row = 25;
         size.ws_col = 80;
@@ -94,6 +95,10 @@ class PtyChild {
             if (chdir(dir.path().c_str()) != 0) _exit(126);
             setenv("TERM", "xterm-256color", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
+            for (const char* name : {"COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION",
+                                     "TABULON_COLOURS"})
+                unsetenv(name);
+            for (const std::string& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
             execl(gBinary, gBinary, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -249,10 +254,26 @@ int main(int argc, char** argv) {
         child.Finish();
 
         Budget("first full paint of the main screen", static_cast<double>(paint.size()), "bytes",
-               16384, 1);
-        Budget("one move of the menu highlight", static_cast<double>(move.size()), "bytes", 200, 1);
+               6656, 1);
+        Budget("one move of the menu highlight", static_cast<double>(move.size()), "bytes", 100, 1);
         Figure("PgDn in a full browse list", static_cast<double>(page.size()), "bytes");
         Figure("start to the first complete picture", startSeconds * 1e3, "ms");
+    }
+
+    // The same on a terminal that takes 24-bit colour.
+    {
+        CardDir dir(10);
+        PtyChild child(dir, {"COLORTERM=truecolor"});
+        const std::string paint = child.Drain();
+        if (paint.find("38;2;") == std::string::npos)
+            std::printf("warning: the first picture has no 24-bit colour\n");
+        child.Send(kDown);
+        const std::string move = child.Drain();
+        child.Finish();
+        Budget("first full paint, 24-bit colour", static_cast<double>(paint.size()), "bytes", 10239,
+               1);
+        Budget("one move of the menu highlight, 24-bit", static_cast<double>(move.size()), "bytes",
+               149, 1);
     }
 
     // Idle CPU at every key wait, all waits held at the same time.

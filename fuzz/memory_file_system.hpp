@@ -4,6 +4,7 @@
 // at a time, to walk every buffer boundary of a reader.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,8 @@ class MemoryFileSystem : public FileSystem {
         if (it == files.end()) {
             if (!(flags & O_CREAT)) return Fail(ENOENT);
             files[n];
+        } else if ((flags & O_CREAT) && (flags & O_EXCL)) {
+            return Fail(EEXIST);
         } else if (flags & O_TRUNC) {
             it->second.clear();
         }
@@ -76,6 +79,26 @@ class MemoryFileSystem : public FileSystem {
         if (f == nullptr) return Fail(EBADF);
         if (length < 0) return Fail(EINVAL);
         f->resize(static_cast<std::size_t>(length), '\0');
+        return 0;
+    }
+
+    int Stat(int fd, struct stat* st) override {
+        if (!Valid(fd)) return Fail(EBADF);
+        *st = {};
+        if (open_[fd] == ".") {
+            st->st_mode = S_IFDIR | 0700;
+            return 0;
+        }
+        st->st_mode = S_IFREG | 0600;
+        st->st_size = static_cast<off_t>(File(fd) ? File(fd)->size() : 0);
+        return 0;
+    }
+    int StatAt(int, const char* name, struct stat* st) override {
+        auto it = files.find(name);
+        if (it == files.end()) return Fail(ENOENT);
+        *st = {};
+        st->st_mode = S_IFREG | 0600;
+        st->st_size = static_cast<off_t>(it->second.size());
         return 0;
     }
 

@@ -6,23 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
-#include "console/cp437.hpp"
+#include "console/colour_mode.hpp"
 #include "console/key_decoder.hpp"
 #include "console/linux_console.hpp"
 #include "console/terminal_facts.hpp"
+#include "console/terminal_picture.hpp"
 #include "console/terminal_signals.hpp"
 
 // Real functions instead of curses' function-like macros (erase, clear, move
@@ -132,46 +130,26 @@ void LearnTerminalKeys(KeyDecoder& decoder) {
     }
 }
 
-// PC colour numbers to the terminal's: ANSI has red and blue the other way round.
-constexpr std::array<short, 8> kAnsi{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// The 256-colour entries nearest to the PC's text colours, so that brown is
-// brown whatever the terminal's theme makes of its first sixteen.
-constexpr std::array<short, 16> kVgaIn256{16,  19, 34, 37, 124, 127, 130, 248,
-                                          240, 63, 83, 87, 203, 207, 227, 231};
-
-enum class ColourMode { Palette256, Bright16, Bold8, Mono };
-
-// Glyphs of the terminal's line-drawing set, for locales that are not UTF-8.
-const cchar_t* LineDrawing(char32_t g) {
-    switch (g) {
-        case U'░':
-        case U'▒':
-        case U'▓':
-            return WACS_CKBOARD;
-        case U'█':
-            return WACS_BLOCK;
-        case U'│':
-        case U'║':
-            return WACS_VLINE;
-        case U'─':
-        case U'═':
-            return WACS_HLINE;
-        case U'┌':
-        case U'╔':
-            return WACS_ULCORNER;
-        case U'┐':
-        case U'╗':
-            return WACS_URCORNER;
-        case U'└':
-        case U'╚':
-            return WACS_LLCORNER;
-        case U'┘':
-        case U'╝':
-            return WACS_LRCORNER;
-        default:
-            return nullptr;
-    }
+// The terminal's strings for drawing the picture.
+TerminalStrings PictureStrings() {
+    auto cap = [](const char* name) {
+        const char* s = Capability(name);
+        return s ? Unpadded(s) : std::string();
+    };
+    TerminalStrings t;
+    t.cup = cap("cup");
+    t.clear = cap("clear");
+    t.sgr0 = cap("sgr0");
+    t.setaf = cap("setaf");
+    t.setab = cap("setab");
+    t.bold = cap("bold");
+    t.blink = cap("blink");
+    t.rev = cap("rev");
+    t.smacs = cap("smacs");
+    t.rmacs = cap("rmacs");
+    t.acsc = cap("acsc");
+    t.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    return t;
 }
 
 }  // namespace
@@ -181,7 +159,9 @@ const cchar_t* LineDrawing(char32_t g) {
 struct TerminalBackend::State {
     SCREEN* screen = nullptr;
     bool utf8 = true;
-    ColourMode colours = ColourMode::Mono;
+    std::optional<PictureWriter> writer;
+    std::string hideCursor;  // civis, cnorm
+    std::string showCursor;
     KeyDecoder decoder{EscDelay()};
     std::optional<Screen> last;  // the picture last presented
     bool repaintAll = true;      // the terminal does not show `last` (start, resize)
@@ -195,10 +175,8 @@ struct TerminalBackend::State {
     std::string exitMessage;
     bool restored = false;
 
-    void SetUpColours();
+    void SetUpPicture();
     void Draw(const Screen& screen);
-    void DrawCell(int row, int column, const Cell& cell);
-    void PlaceCursor(const Cursor& cursor);
     void WaitUntilLargeEnough();
     void TakeResize();
     void CheckExit();
@@ -251,8 +229,11 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &t);
         def_prog_mode();
     }
-    s_->SetUpColours();
+    s_->SetUpPicture();
     curs_set(0);
+    // Out with what curses has to send at the start (the alternate screen),
+    // before the picture, which goes out apart from curses.
+    wrefresh(stdscr);
 
     s_->linuxConsole = TermStartsWith("linux");
     s_->shapeCap = Capability("Ss");
@@ -282,6 +263,10 @@ void TerminalBackend::Restore() {
     if (s_->restored) return;
     s_->restored = true;
     DisarmCrashRestore();
+    // Curses ends at the bottom line; it has not seen where the picture left
+    // the cursor, nor its colours.
+    if (s_->writer) WriteOut(s_->writer->Release());
+    mvcur(-1, -1, LINES - 1, 0);
     curs_set(1);
     endwin();
     std::string modes;
@@ -307,88 +292,16 @@ const std::string& TerminalBackend::exitMessage() const {
 
 // --- Picture -----------------------------------------------------------------
 
-void TerminalBackend::State::SetUpColours() {
-    if (!has_colors() || start_color() != OK || COLORS < 8) {
-        colours = ColourMode::Mono;
-        return;
-    }
-    if (COLOR_PAIRS <= 128) {
-        // Room for the eight by eight terminal colours only; bright foregrounds
-        // become bold. Pair 0 is black on black, so every pair is 8 * bg + fg.
-        colours = ColourMode::Bold8;
-        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-        for (short bg = 0; bg < 8; ++bg)
-            for (short fg = 0; fg < 8; ++fg)
-                if (bg * 8 + fg > 0 && bg * 8 + fg < COLOR_PAIRS)
-                    init_pair(static_cast<short>(bg * 8 + fg), fg, bg);
-        return;
-    }
-    colours = COLORS >= 256  ? ColourMode::Palette256
-              : COLORS >= 16 ? ColourMode::Bright16
-                             : ColourMode::Bold8;
-    for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 16; ++fg) {
-            short f = 0;
-            short b = 0;
-            if (colours == ColourMode::Palette256) {
-                f = kVgaIn256[fg];
-                b = kVgaIn256[bg];
-            } else {
-                f = static_cast<short>(kAnsi[fg & 7] +
-                                       (colours == ColourMode::Bright16 ? fg & 8 : 0));
-                b = kAnsi[bg];
-            }
-            init_pair(static_cast<short>(1 + fg + 16 * bg), f, b);
-        }
-    }
-}
-
-void TerminalBackend::State::DrawCell(int row, int column, const Cell& cell) {
-    attr_t attrs = cell.blink() ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    const int fg = cell.fg();
-    const int bg = cell.bg();
-    switch (colours) {
-        case ColourMode::Palette256:
-        case ColourMode::Bright16:
-            pair = static_cast<short>(1 + fg + 16 * bg);
-            break;
-        case ColourMode::Bold8:
-            if (COLOR_PAIRS > 128) {
-                pair = static_cast<short>(1 + fg + 16 * bg);
-            } else {
-                pair = static_cast<short>(8 * kAnsi[bg] + kAnsi[fg & 7]);
-            }
-            if (fg & 8) attrs |= A_BOLD;
-            break;
-        case ColourMode::Mono:
-            if (fg & 8) attrs |= A_BOLD;
-            if (bg != 0) attrs |= A_REVERSE;
-            break;
-    }
-    char32_t glyph = cp437::ToUnicode(cell.ch);
-    cchar_t cc{};
-    if (!utf8) {
-        if (const cchar_t* line = LineDrawing(glyph)) {
-            wchar_t chars[CCHARW_MAX + 1]{};
-            attr_t lineAttrs = 0;
-            short linePair = 0;
-            getcchar(line, chars, &lineAttrs, &linePair, nullptr);
-            setcchar(&cc, chars, (lineAttrs & A_ALTCHARSET) | attrs, pair, nullptr);
-            mvwadd_wch(stdscr, row, column, &cc);
-            return;
-        }
-        char bytes[MB_LEN_MAX];
-        std::mbstate_t state{};
-        if (std::wcrtomb(bytes, static_cast<wchar_t>(glyph), &state) ==
-            static_cast<std::size_t>(-1))
-            glyph = U'?';
-    }
-    wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-    setcchar(&cc, text, attrs, pair, nullptr);
-    // The bottom-right cell of a terminal exactly 80x25 reports an error
-    // because the cursor cannot move past it, but it is drawn.
-    mvwadd_wch(stdscr, row, column, &cc);
+void TerminalBackend::State::SetUpPicture() {
+    const char* term = std::getenv("TERM");
+    const int colours = tigetnum("colors");
+    ColourMode mode = ChooseColourMode(ReadColourEnvironment(term ? term : "", colours));
+    TerminalStrings strings = PictureStrings();
+    const bool ownColours = mode == ColourMode::Bold8 || mode == ColourMode::Bright16;
+    if (ownColours && (strings.setaf.empty() || strings.setab.empty())) mode = ColourMode::Mono;
+    writer.emplace(mode, std::move(strings), utf8);
+    if (const char* s = Capability("civis")) hideCursor = Unpadded(s);
+    if (const char* s = Capability("cnorm")) showCursor = Unpadded(s);
 }
 
 void TerminalBackend::State::Draw(const Screen& picture) {
@@ -396,44 +309,45 @@ void TerminalBackend::State::Draw(const Screen& picture) {
     const int left = (COLS - kColumns) / 2;
     const bool all = repaintAll || !last.has_value();
     const Cursor& cursor = picture.cursor();
+    std::string out;
     if (!cursor.visible && cursorShown) {
-        curs_set(0);
+        out += hideCursor;
         cursorShown = false;
     }
-    if (all) {
-        wbkgdset(stdscr, ' ');
-        werase(stdscr);
-        clearok(curscr, TRUE);
-    }
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-            if (all || !(picture.at(r, c) == last->at(r, c)))
-                DrawCell(top + r - 1, left + c - 1, picture.at(r, c));
-
-    wmove(stdscr, top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
-    wrefresh(stdscr);
+    out += writer->Update(all ? nullptr : &*last, picture, top, left, LINES, COLS);
+    // A hidden cursor stays wherever the drawing left it.
+    if (cursor.visible)
+        out += writer->MoveTo(top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
     // Underline for the thin cursor of overwriting, block for the tall one of
-    // inserting. Sent after the update, which curses has written out by then.
+    // inserting.
     bool block = cursor.stop - cursor.start >= 2;
     if (blockShape != block) {
         if (shapeCap) {
-            WriteOut(tparm(shapeCap, block ? 2 : 4));
+            out += tparm(shapeCap, block ? 2 : 4);
         } else if (linuxConsole) {
-            WriteOut(block ? kLinuxCursorBlock : kLinuxCursorUnderline);
+            out += block ? kLinuxCursorBlock : kLinuxCursorUnderline;
         }
         blockShape = block;
     }
     if (cursor.visible && !cursorShown) {
-        curs_set(1);
+        out += showCursor;
         cursorShown = true;
     }
+    WriteOut(out);
     last = picture;
     repaintAll = false;
 }
 
 void TerminalBackend::Present(const Screen& screen) {
     if (ResizePending()) s_->TakeResize();
-    if (LINES < kRows || COLS < kColumns) s_->WaitUntilLargeEnough();
+    if (LINES < kRows || COLS < kColumns) {
+        // The size message is curses' to draw, on a terminal in its own state.
+        std::string release = s_->writer->Release();
+        if (s_->cursorShown) release += s_->hideCursor;
+        s_->cursorShown = false;
+        WriteOut(release);
+        s_->WaitUntilLargeEnough();
+    }
     s_->Draw(screen);
 }
 

@@ -7,6 +7,7 @@
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 #include "ops/title_file.hpp"
+#include "store/counted_write.hpp"
 
 namespace tabulon {
 namespace {
@@ -30,10 +31,16 @@ void AddRecord(Session& s) {
         // A fresh directory has no counter file yet: with an empty record file
         // that means 0. Beside any stored bytes, even a partial card, its
         // absence is an error, so nothing already there is written over.
-        int counter = 0;
+        std::int16_t counter = 0;
         if (length > 0 || store.Exists(kCounterFile)) {
             store.OpenTextForReading(Slot::Counter, kCounterFile);
             counter = store.ReadCounter(Slot::Counter);
+            store.Close(Slot::Counter);
+        } else {
+            // Made now, holding 0, so that a crash after the first card is
+            // written leaves a counter behind the cards, which is handled,
+            // rather than cards without a counter, which are refused.
+            store.ReplaceCounter(0);
         }
 
         const FieldTitles titles = ReadFieldTitles(store);
@@ -49,12 +56,10 @@ void AddRecord(Session& s) {
         WriteCardTitles(c, titles);
         std::vector<FormField> fields = EmptyCardFormFields();
         EditForm(c, s.colours, fields);
-        store.WriteRecord(Slot::Records, newNumber, CardFromFields(fields));
-
-        store.Close(Slot::Counter);
-        store.OpenTextForWriting(Slot::Counter, kCounterFile);
-        store.WriteCounter(Slot::Counter, static_cast<std::int16_t>(newNumber));
-        store.Close(Slot::Counter);
+        const CardRecord card = CardFromFields(fields);
+        // The card and the counter together: a failure stores neither.
+        WriteCountedRecords(store, Slot::Records, newNumber, {&card, 1}, counter,
+                            static_cast<std::int16_t>(newNumber));
 
         if (MessageBox(c, kNextRecordPrompt, kYesNo) != answer::kYes) return;
     }

@@ -81,7 +81,7 @@ void DrawList(Session& s, int line) {
     CardStore& store = s.store;
     const int page = s.browsePage;
     store.Close(Slot::Records);
-    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
     for (int k = 1; k <= kLines; ++k) {
         const CardRecord card = store.ReadRecord(Slot::Records, page + k);
         c.SetColours(list::kNameFg, list::kNameBg);

@@ -24,11 +24,12 @@ void EditRecord(Session& s, int n, const CardRecord& values) {
     std::vector<FormField> fields = CardFormFields(values);
     EditForm(c, colours, fields);
 
-    // The write is the last step, so a failure before it leaves the card as it was.
+    // The write is the last step, so a failure before it leaves the card as
+    // it was; a failure it reports, even of the close after it, does too.
     store.Close(Slot::Records);
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    store.WriteRecord(Slot::Records, n, CardFromFields(fields));
-    store.Close(Slot::Records);
+    const Overwritten old = store.WriteRecord(Slot::Records, n, CardFromFields(fields));
+    store.CloseOrTakeBack(Slot::Records, old);
 }
 
 }  // namespace tabulon

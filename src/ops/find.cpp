@@ -104,7 +104,7 @@ bool RecordMatches(const CardRecord& record, std::string_view upperKey) {
 void FindRecord(Session& s) {
     Console& c = s.console;
     s.store.Close(Slot::Records);
-    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
 
     c.SetCursor(1, 1, 0);
     PaintShadedBackground(c);

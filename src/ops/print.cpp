@@ -60,7 +60,7 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
     int printed = 0;
     try {
         store.Close(Slot::Records);
-        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
         const int total = CountRoundedToNearest(store.Length(Slot::Records));
         const int last = std::min(total, kMaxRecordNumber);
         bool stopped = false;

@@ -23,7 +23,7 @@ void SetupTitles(Session& s) {
 
     ClearFormScreen(c, s.colours);
 
-    const FieldTitles old = ReadFieldTitles(store);
+    const FieldTitles old = ReadFieldTitles(store, Access::ReadWrite);
 
     std::vector<FormField> fields;
     for (int k = 1; k <= kFieldCount; ++k) {

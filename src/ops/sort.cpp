@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/cp437.hpp"
 #include "ops/operations.hpp"
@@ -42,17 +43,29 @@ std::int64_t LengthOf(CardStore& store, Slot slot, const char* name) {
     return length;
 }
 
+// Card numbers are 16-bit: a file of more cards was not made by the program,
+// and sorting it would move cards to numbers no screen reaches.
+void RefuseUnnumberable(std::int64_t length) {
+    if (CountRoundedToNearest(length) > kMaxRecordNumber) Raise(code::kOverflow);
+}
+
 // A work file left by an interrupted sort is stale, unless the record file is
 // missing or empty beside it: then it is the only copy of the cards and takes
-// the record file's place.
+// the record file's place. Only a regular file can be that copy; anything
+// else at the name (a link, a FIFO) is removed like a stale one.
 void SettleLeftoverWorkFile(CardStore& store) {
     if (!store.Exists(kWorkFile)) return;
     const bool noRecords = !store.Exists(kRecordFile) ||
                            CountRoundedToNearest(LengthOf(store, Slot::Records, kRecordFile)) == 0;
-    if (noRecords && CountRoundedToNearest(LengthOf(store, Slot::Counter, kWorkFile)) > 0)
-        store.Rename(kWorkFile, kRecordFile);
-    else
-        store.Delete(kWorkFile);
+    if (noRecords && store.IsRegularFile(kWorkFile)) {
+        const std::int64_t length = LengthOf(store, Slot::Counter, kWorkFile);
+        if (CountRoundedToNearest(length) > 0) {
+            RefuseUnnumberable(length);
+            store.Rename(kWorkFile, kRecordFile);
+            return;
+        }
+    }
+    store.Delete(kWorkFile);
 }
 
 // Every record the loops of the program count: a partial last record of 142
@@ -82,7 +95,7 @@ void DiscardWorkFile(CardStore& store) {
 
 void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records) {
     try {
-        store.OpenRecords(Slot::Counter, kWorkFile, kRecordSize);
+        store.CreateRecords(Slot::Counter, kWorkFile, kRecordSize);
         // One write, synced once, for the whole file.
         if (!records.empty())
             store.WriteRaw(Slot::Counter, 0, records.data(), records.size() * kRecordSize);
@@ -152,6 +165,8 @@ void SortRecords(Session& s) {
     DrawSortBox(s.console);
     s.console.Present();
 
+    if (s.store.Exists(kRecordFile))
+        RefuseUnnumberable(LengthOf(s.store, Slot::Records, kRecordFile));
     SettleLeftoverWorkFile(s.store);
     std::vector<CardRecord> records = ReadAllRecords(s.store);
     SortByName(records);

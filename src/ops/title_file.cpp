@@ -2,9 +2,9 @@
 
 namespace tabulon {
 
-FieldTitles ReadFieldTitles(CardStore& store) {
+FieldTitles ReadFieldTitles(CardStore& store, Access access) {
     store.Close(Slot::Titles);
-    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);
+    store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize, access);
     FieldTitles titles = store.ReadTitles(Slot::Titles, 1);
     store.Close(Slot::Titles);
     return titles;

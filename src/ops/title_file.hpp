@@ -8,7 +8,9 @@
 
 namespace tabulon {
 
-FieldTitles ReadFieldTitles(CardStore& store);
+// Read access serves the operations that only read; SETUP, which writes the
+// titles afterwards, asks for both, so that it is refused before the form.
+FieldTitles ReadFieldTitles(CardStore& store, Access access = Access::Read);
 void WriteFieldTitles(CardStore& store, const FieldTitles& titles);
 
 }  // namespace tabulon

@@ -1,6 +1,7 @@
 #include "store/card_store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,11 @@ namespace tabulon {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-constexpr const char* kTempSuffix = ".new";
+const std::string kNewCounter = std::string(kCounterFile) + ".new";
+
+// Every card file is opened so: never through a link, never waiting (a FIFO
+// would block the open for ever).
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 [[noreturn]] void RaiseFileError(int err) {
     Raise(CodeForFileErrno(err));
@@ -187,35 +192,59 @@ void CardStore::CloseAll() {
     if (firstError != 0) Raise(firstError);
 }
 
-void CardStore::OpenRecords(Slot slot, const char* name, int recordLength) {
+int CardStore::TryOpenRegular(const char* name, int flags) {
+    const int fd = fs_.OpenAt(dirfd_, name, flags | kOpenFlags, kNewFileMode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const bool statted = fs_.Stat(fd, &st) == 0;
+    const int statErr = errno;
+    if (statted && S_ISREG(st.st_mode)) return fd;
+    fs_.Close(fd);  // opened only to look: the refusal is the one to report
+    if (!statted) RaiseFileError(statErr);
+    Raise(code::kPathAccess);  // not a regular file: the general message
+}
+
+void CardStore::OpenRecords(Slot slot, const char* name, int recordLength, Access access) {
     OpenFile& f = Prepare(slot);
     CheckName(name);
     if (recordLength < 1) Raise(code::kIllegalFunctionCall);
+    const bool readOnly = access == Access::Read;
+    int fd = TryOpenRegular(name, readOnly ? O_RDONLY : O_RDWR);
     bool created = false;
-    int fd = fs_.OpenAt(dirfd_, name, O_RDWR | O_CLOEXEC, 0);
     if (fd < 0 && errno == ENOENT) {
-        fd = fs_.OpenAt(dirfd_, name, O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
+        // Made exclusively: whatever appeared at the name meanwhile is not reused.
+        fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
         created = fd >= 0;
     }
     if (fd < 0) RaiseFileError(errno);
-    f = OpenFile{fd, recordLength, name, false, false};
+    f = OpenFile{fd, recordLength, name, false, false, readOnly && !created};
     // A new file's name must outlive a crash as surely as the records synced into it.
     if (created) SyncDirectory();
+}
+
+void CardStore::CreateRecords(Slot slot, const char* name, int recordLength) {
+    OpenFile& f = Prepare(slot);
+    CheckName(name);
+    if (recordLength < 1) Raise(code::kIllegalFunctionCall);
+    const int fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) RaiseFileError(errno);
+    f = OpenFile{fd, recordLength, name, false, false, false};
+    SyncDirectory();
 }
 
 void CardStore::OpenTextForReading(Slot slot, const char* name) {
     OpenFile& f = Prepare(slot);
     CheckName(name);
-    const int fd = fs_.OpenAt(dirfd_, name, O_RDONLY | O_CLOEXEC, 0);
+    const int fd = TryOpenRegular(name, O_RDONLY);
     if (fd < 0) RaiseFileError(errno);
-    f = OpenFile{fd, 0, name, true, false};
+    f = OpenFile{fd, 0, name, true, false, true};
 }
 
 void CardStore::OpenTextForWriting(Slot slot, const char* name) {
     OpenFile& f = Prepare(slot);
     CheckName(name);
     // Nothing is touched yet: WriteCounter replaces the file in one step.
-    f = OpenFile{-1, 0, name, true, true};
+    f = OpenFile{-1, 0, name, true, true, false};
 }
 
 namespace {
@@ -236,10 +265,10 @@ void CardStore::ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes) {
     ReadAll(fs_, f.fd, bytes.data(), bytes.size(), at);
 }
 
-void CardStore::WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes) {
+Overwritten CardStore::WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes) {
     const OpenFile& f = Require(slot);
     const off_t at = RecordOffset(f.text, f.recordLength, n, bytes.size());
-    WriteRaw(slot, at, bytes.data(), bytes.size());
+    return WriteRaw(slot, at, bytes.data(), bytes.size());
 }
 
 CardRecord CardStore::ReadRecord(Slot slot, int n) {
@@ -254,12 +283,12 @@ FieldTitles CardStore::ReadTitles(Slot slot, int n) {
     return titles;
 }
 
-void CardStore::WriteRecord(Slot slot, int n, const CardRecord& record) {
-    WriteNumbered(slot, n, record.bytes);
+Overwritten CardStore::WriteRecord(Slot slot, int n, const CardRecord& record) {
+    return WriteNumbered(slot, n, record.bytes);
 }
 
-void CardStore::WriteTitles(Slot slot, int n, const FieldTitles& titles) {
-    WriteNumbered(slot, n, titles.bytes);
+Overwritten CardStore::WriteTitles(Slot slot, int n, const FieldTitles& titles) {
+    return WriteNumbered(slot, n, titles.bytes);
 }
 
 void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
@@ -269,9 +298,10 @@ void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
     ReadAll(fs_, f.fd, buf, n, offset);
 }
 
-void CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
+Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
     OpenFile& f = Require(slot);
     if (f.text) Raise(code::kBadFileMode);
+    if (f.readOnly) Raise(code::kPermissionDenied);
     if (offset < 0) Raise(code::kIllegalFunctionCall);
 
     // A full disk may take part of a write and refuse the rest. Half a record
@@ -282,23 +312,53 @@ void CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n)
     const off_t end = static_cast<off_t>(offset) + static_cast<off_t>(n);
     const std::size_t overlap =
         oldSize > offset ? static_cast<std::size_t>(std::min(oldSize, end) - offset) : 0;
-    std::vector<std::uint8_t> under(overlap);
-    if (overlap > 0) ReadAll(fs_, f.fd, under.data(), overlap, offset);
+    Overwritten old{offset, n, oldSize, std::vector<std::uint8_t>(overlap)};
+    if (overlap > 0) ReadAll(fs_, f.fd, old.bytes.data(), overlap, offset);
 
     // A failed sync counts as a failed write: the bytes may not be on the
     // disk, and a card the user was told is not stored must not stay behind.
     std::size_t done = 0;
     int failure = TryWriteAll(fs_, f.fd, buf, n, offset, done);
     if (failure == 0 && fs_.FDataSync(f.fd) != 0) failure = CodeForFileErrno(errno);
-    if (failure == 0) return;
-    if (done > 0) {
-        // Best effort, every step tried: the failure above is the one to report.
-        std::size_t restored = 0;
-        TryWriteAll(fs_, f.fd, under.data(), std::min(overlap, done), offset, restored);
-        if (end > oldSize) fs_.Truncate(f.fd, oldSize);
-        fs_.FDataSync(f.fd);
-    }
+    if (failure == 0) return old;
+    if (done > 0) PutBack(f.fd, old, done);  // the failure above is the one to report
     Raise(failure);
+}
+
+int CardStore::PutBack(int fd, const Overwritten& written, std::size_t done) {
+    std::size_t restored = 0;
+    int failure = TryWriteAll(fs_, fd, written.bytes.data(), std::min(written.bytes.size(), done),
+                              written.offset, restored);
+    const std::int64_t end = written.offset + static_cast<std::int64_t>(written.length);
+    if (end > written.oldLength && fs_.Truncate(fd, written.oldLength) != 0 && failure == 0)
+        failure = CodeForFileErrno(errno);
+    if (fs_.FDataSync(fd) != 0 && failure == 0) failure = CodeForFileErrno(errno);
+    return failure;
+}
+
+void CardStore::TakeBack(Slot slot, const Overwritten& written) {
+    OpenFile& f = Require(slot);
+    if (f.text) Raise(code::kBadFileMode);
+    if (const int failure = PutBack(f.fd, written, written.length); failure != 0) Raise(failure);
+}
+
+void CardStore::CloseOrTakeBack(Slot slot, const Overwritten& written) {
+    const OpenFile f = Require(slot);
+    try {
+        Close(slot);
+    } catch (const RunError&) {
+        // Best effort: the close's failure is the one to report.
+        try {
+            OpenRecords(slot, f.name.c_str(), f.recordLength);
+            TakeBack(slot, written);
+        } catch (const RunError&) {
+        }
+        try {
+            Close(slot);
+        } catch (const RunError&) {
+        }
+        throw;
+    }
 }
 
 std::int64_t CardStore::Length(Slot slot) {
@@ -318,15 +378,23 @@ std::int16_t CardStore::ReadCounter(Slot slot) {
 
 void CardStore::WriteCounter(Slot slot, std::int16_t value) {
     OpenFile& f = Require(slot);
-    if (!f.text || !f.forWriting) Raise(code::kBadFileMode);
+    if (!f.text || !f.forWriting || f.name != kCounterFile) Raise(code::kBadFileMode);
+    ReplaceCounter(value);
+}
 
+void CardStore::PrepareCounter(std::int16_t value) {
     // The new line goes to a file beside the counter, synced, and is then
     // renamed over it: the counter file is always wholly old or wholly new.
-    const std::string temp = f.name + kTempSuffix;
     const std::string line = CounterLine(value);
-    const int fd =
-        fs_.OpenAt(dirfd_, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-    if (fd < 0) RaiseFileError(errno);
+    if (fs_.UnlinkAt(dirfd_, kNewCounter.c_str()) != 0 && errno != ENOENT) RaiseFileError(errno);
+    int fd = -1;
+    try {
+        fd = TryOpenRegular(kNewCounter.c_str(), O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0) RaiseFileError(errno);
+    } catch (const RunError&) {
+        DiscardCounter();  // made but not a plain file after all, or never made
+        throw;
+    }
 
     int failure = 0;
     try {
@@ -336,24 +404,55 @@ void CardStore::WriteCounter(Slot slot, std::int16_t value) {
         failure = e.code();
     }
     if (CloseFails(fs_, fd) && failure == 0) failure = CodeForFileErrno(errno);
-    if (failure == 0 && fs_.RenameAt(dirfd_, temp.c_str(), f.name.c_str()) != 0)
-        failure = CodeForFileErrno(errno);
     if (failure != 0) {
-        fs_.UnlinkAt(dirfd_, temp.c_str());  // the failure above is the one to report
+        DiscardCounter();  // the failure above is the one to report
         Raise(failure);
     }
+}
+
+void CardStore::CommitCounter() {
+    try {
+        RequireReplaceable(kCounterFile);
+        if (fs_.RenameAt(dirfd_, kNewCounter.c_str(), kCounterFile) != 0) RaiseFileError(errno);
+    } catch (const RunError&) {
+        DiscardCounter();
+        throw;
+    }
+}
+
+void CardStore::DiscardCounter() {
+    fs_.UnlinkAt(dirfd_, kNewCounter.c_str());
+}
+
+void CardStore::ReplaceCounter(std::int16_t value) {
+    PrepareCounter(value);
+    CommitCounter();
     SyncDirectory();
 }
 
 bool CardStore::Exists(const char* name) {
     CheckName(name);
-    const int fd = fs_.OpenAt(dirfd_, name, O_PATH | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT) return false;
+    struct stat st {};
+    if (fs_.StatAt(dirfd_, name, &st) == 0) return true;
+    if (errno == ENOENT) return false;
+    RaiseFileError(errno);
+}
+
+bool CardStore::IsRegularFile(const char* name) {
+    CheckName(name);
+    struct stat st {};
+    if (fs_.StatAt(dirfd_, name, &st) == 0) return S_ISREG(st.st_mode);
+    if (errno == ENOENT) return false;
+    RaiseFileError(errno);
+}
+
+void CardStore::RequireReplaceable(const char* name) {
+    struct stat st {};
+    if (fs_.StatAt(dirfd_, name, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) Raise(code::kPathAccess);
+    } else if (errno != ENOENT) {
         RaiseFileError(errno);
     }
-    if (CloseFails(fs_, fd)) RaiseFileError(errno);
-    return true;
 }
 
 void CardStore::Delete(const char* name) {
@@ -365,6 +464,7 @@ void CardStore::Delete(const char* name) {
 void CardStore::Rename(const char* from, const char* to) {
     CheckName(from);
     CheckName(to);
+    RequireReplaceable(to);
     if (fs_.RenameAt(dirfd_, from, to) != 0) RaiseFileError(errno);
     SyncDirectory();
 }

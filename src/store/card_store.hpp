@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "store/card_record.hpp"
 #include "store/field_titles.hpp"
@@ -21,6 +22,19 @@ inline constexpr const char* kWorkFile = "temp.dat";
 
 enum class Slot { Records = 1, Counter = 2, Titles = 3 };
 
+// How a file of records is opened. Read serves the operations that only
+// read, so that they work on files the user may only read.
+enum class Access { ReadWrite, Read };
+
+// What a write replaced, so that the write can be taken back: the bytes it
+// covered and the file's length before it.
+struct Overwritten {
+    long offset = 0;
+    std::size_t length = 0;  // of the write
+    std::int64_t oldLength = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 class CardStore {
   public:
     // dirfd: the directory holding the card files (the program passes the
@@ -34,8 +48,16 @@ class CardStore {
     void CloseAll();
     bool IsOpen(Slot slot) const;
 
+    // The card files are opened only as regular files: a link at the name, a
+    // FIFO, a device, a socket or a directory is refused with the general
+    // message and left as it is. Opening never blocks.
+
     // Opens (creating when missing, never shortening) a file of fixed-length records.
-    void OpenRecords(Slot slot, const char* name, int recordLength);
+    void OpenRecords(Slot slot, const char* name, int recordLength,
+                     Access access = Access::ReadWrite);
+    // Makes a new, empty file of records for reading and writing: a work file,
+    // whose leftover the caller has removed. Nothing there is ever reused.
+    void CreateRecords(Slot slot, const char* name, int recordLength);
     // The counter file; reading fails with 53 when it is missing.
     void OpenTextForReading(Slot slot, const char* name);
     void OpenTextForWriting(Slot slot, const char* name);
@@ -43,13 +65,21 @@ class CardStore {
     // Record n (1-based) of a record-file slot: bytes past the end read as 0.
     CardRecord ReadRecord(Slot slot, int n);
     FieldTitles ReadTitles(Slot slot, int n);
-    // Writes one whole record and syncs it before returning.
-    void WriteRecord(Slot slot, int n, const CardRecord& record);
-    void WriteTitles(Slot slot, int n, const FieldTitles& titles);
+    // Writes one whole record and syncs it before returning. A write that
+    // fails is taken back before the failure is raised; one that succeeds
+    // returns what it replaced, for TakeBack.
+    Overwritten WriteRecord(Slot slot, int n, const CardRecord& record);
+    Overwritten WriteTitles(Slot slot, int n, const FieldTitles& titles);
     // Raw record bytes, for copying whole files of records. WriteRaw syncs
     // before returning, like WriteRecord: write a whole file in one call.
     void ReadRaw(Slot slot, long offset, void* buf, std::size_t n);
-    void WriteRaw(Slot slot, long offset, const void* buf, std::size_t n);
+    Overwritten WriteRaw(Slot slot, long offset, const void* buf, std::size_t n);
+    // Puts back what a write to the slot's file replaced, and syncs it.
+    void TakeBack(Slot slot, const Overwritten& written);
+    // Closes the slot after a write; when the close reports a failure, the
+    // write is taken back (the file opened again) before the failure is
+    // raised, so that a write reported as failed leaves nothing behind.
+    void CloseOrTakeBack(Slot slot, const Overwritten& written);
 
     std::int64_t Length(Slot slot);
 
@@ -57,10 +87,28 @@ class CardStore {
     // Replaces the counter file atomically: it is never seen empty or half written.
     void WriteCounter(Slot slot, std::int16_t value);
 
-    // Whether a file exists in the card directory (no slot involved).
+    // The counter file replaced in steps, so that records can be stored with
+    // it (see counted_write.hpp). PrepareCounter writes and syncs the new line
+    // in "data.idx.new", the program's own work file: a leftover one is
+    // removed, and the new one is made afresh, never through a link.
+    // CommitCounter renames it over "data.idx" (refused when anything but a
+    // regular file is there) without syncing the directory; when it fails,
+    // the prepared file is removed. DiscardCounter removes it; it reports nothing.
+    void PrepareCounter(std::int16_t value);
+    void CommitCounter();
+    void DiscardCounter();
+    // The three steps and the directory sync: WriteCounter without a slot.
+    void ReplaceCounter(std::int16_t value);
+
+    // Whether there is an entry of this name in the card directory, of any
+    // kind (a dangling link counts); and whether it is a regular file.
     bool Exists(const char* name);
+    bool IsRegularFile(const char* name);
+    // Removes the name: a link goes, never its target.
     void Delete(const char* name);
-    // rename(2) within the card directory, then the directory is synced.
+    // rename(2) within the card directory, then the directory is synced. A
+    // name replaced must be a regular file: a user's link there is never
+    // turned into a detached copy.
     void Rename(const char* from, const char* to);
     void SyncDirectory();
 
@@ -71,12 +119,22 @@ class CardStore {
         std::string name;
         bool text = false;
         bool forWriting = false;
+        bool readOnly = false;
     };
     OpenFile& Require(Slot slot);
     OpenFile& Prepare(Slot slot);
+    // openat(2) of a card file, never through a link and never waiting: the
+    // descriptor; -1 with errno set when the open fails; a RunError when
+    // the entry is not a regular file.
+    int TryOpenRegular(const char* name, int flags);
+    // Raises unless `name` is missing or a regular file.
+    void RequireReplaceable(const char* name);
     // Record n of a record slot, whose length must be bytes.size().
     void ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes);
-    void WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes);
+    Overwritten WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes);
+    // Puts back the first `done` bytes of what a write replaced and the old
+    // length, then syncs: every step tried; 0 or the first failure's code.
+    int PutBack(int fd, const Overwritten& written, std::size_t done);
 
     int dirfd_;
     FileSystem& fs_;

@@ -3,6 +3,7 @@
 // make the nth call fail and check that the card files are wholly old or new.
 // The calls mirror POSIX: -1 with errno set on failure.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,6 +25,10 @@ class FileSystem {
     // ftruncate(2); used only to take back the part of a record a failing
     // write left past the old end of a file.
     virtual int Truncate(int fd, off_t length);
+    // fstat(2) of an open file, and fstatat(2) of a name without following a
+    // link: whether an entry is a regular file, a link, a FIFO or a device.
+    virtual int Stat(int fd, struct stat* st);
+    virtual int StatAt(int dirfd, const char* name, struct stat* st);
 };
 
 // The real calls.

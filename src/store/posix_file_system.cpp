@@ -40,6 +40,14 @@ int FileSystem::Truncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
 
+int FileSystem::Stat(int fd, struct stat* st) {
+    return ::fstat(fd, st);
+}
+
+int FileSystem::StatAt(int dirfd, const char* name, struct stat* st) {
+    return ::fstatat(dirfd, name, st, AT_SYMLINK_NOFOLLOW);
+}
+
 FileSystem& PosixFileSystem() {
     static PosixCalls calls;
     return calls;

@@ -63,7 +63,12 @@ const VTermScreenCallbacks kScreenCallbacks = {
 int ColourIndex(const VTermColor& c, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return -2;  // a direct colour, which TABULON never sends
+    return -2;  // a 24-bit colour
+}
+
+int ColourRgb(const VTermColor& c) {
+    if (!VTERM_COLOR_IS_RGB(&c)) return -1;
+    return (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -119,6 +124,11 @@ PtyTerminal::PtyTerminal(const Options& options) : rows_(options.rows), cols_(op
         unsetenv("LINES");
         unsetenv("COLUMNS");
         unsetenv("ESCDELAY");
+        // The colours follow what the test says of its terminal, not the one
+        // the tests run in.
+        for (const char* name :
+             {"COLORTERM", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "TABULON_COLOURS"})
+            unsetenv(name);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -157,6 +167,7 @@ bool PtyTerminal::Pump(milliseconds timeout) {
         return false;
     }
     bytes_ += static_cast<std::size_t>(got);
+    output_.append(buf, static_cast<std::size_t>(got));
     vterm_input_write(vt_, buf, static_cast<std::size_t>(got));
     vterm_screen_flush_damage(screen_);
     return true;
@@ -211,6 +222,8 @@ TermCell PtyTerminal::CellAt(int row, int col) const {
     out.ch = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
     out.fg = ColourIndex(cell.fg, true);
     out.bg = ColourIndex(cell.bg, false);
+    out.fgRgb = ColourRgb(cell.fg);
+    out.bgRgb = ColourRgb(cell.bg);
     out.bold = cell.attrs.bold;
     out.blink = cell.attrs.blink;
     out.reverse = cell.attrs.reverse;

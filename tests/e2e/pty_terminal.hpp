@@ -51,12 +51,15 @@ inline constexpr const char* kCtrlEnd = "\x1b[1;5F";
 
 inline constexpr std::chrono::milliseconds kDefaultWait{8000};
 
-// One cell as the terminal shows it. Colours are palette indexes (TABULON
-// uses the 256-colour palette), or -1 for the terminal's default colour.
+// One cell as the terminal shows it. Colours are palette indexes, -1 for
+// the terminal's default colour, -2 for a 24-bit colour (then in fgRgb and
+// bgRgb as 0xRRGGBB).
 struct TermCell {
     char32_t ch = U' ';
     int fg = -1;
     int bg = -1;
+    int fgRgb = -1;
+    int bgRgb = -1;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -117,7 +120,12 @@ class PtyTerminal {
     int rows() const { return rows_; }
     int cols() const { return cols_; }
     std::size_t bytesReceived() const { return bytes_; }
-    void ResetByteCount() { bytes_ = 0; }
+    void ResetByteCount() {
+        bytes_ = 0;
+        output_.clear();
+    }
+    // The bytes the program sent since the start or the last ResetByteCount.
+    const std::string& output() const { return output_; }
     bool cursorVisible() const { return cursorVisible_; }
     bool altScreen() const { return altScreen_; }
     int cursorShape() const { return cursorShape_; }  // 1 block, 2 underline, 3 bar
@@ -138,6 +146,7 @@ class PtyTerminal {
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     std::size_t bytes_ = 0;
+    std::string output_;
     bool cursorVisible_ = true;
     bool altScreen_ = false;
     int cursorShape_ = 1;

@@ -85,7 +85,7 @@ std::vector<BadFile> BadFiles() {
              d.Write("zapis.dat", "x");
          },
          "wwwwww"},
-        {"record file of 32768 records", [](const TempDir& d) { Good(d, 32768); }, "?gwwgw"},
+        {"record file of 32768 records", [](const TempDir& d) { Good(d, 32768); }, "?gwggw"},
         {"empty counter file",
          [](const TempDir& d) {
              Good(d);

@@ -1,8 +1,9 @@
 // Every write-side file system call of ADD, Record edit, SETUP and SORT made
 // to fail in turn: each time the ProblemBox says so, the main menu comes
-// back, and the card files are wholly as they were (or, where the failure
-// came after the new bytes were safely stored, wholly as they were meant to
-// become). Nothing is ever half written or lost.
+// back, and the card files are wholly as they were (or, for SETUP and SORT,
+// where the failure came after the new bytes were safely stored, wholly as
+// they were meant to become). Nothing is ever half written or lost, and a
+// card that ADD or Record edit reports as not stored is not there.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ struct Operation {
     std::vector<Files> allowed;
 };
 
+// A card is typed in again when ADD or Record edit says it was not stored:
+// after their failures only the old state will do.
+bool AllOrNothing(const Operation& op) {
+    return op.name == std::string("ADD") || op.name == std::string("Record edit");
+}
+
 std::string Repeat(std::string_view keys, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += keys;
@@ -82,7 +89,6 @@ const Files kBefore{Cards(3), " 3 \r\n", NumberedTitles(), false};
 
 std::vector<Operation> Operations() {
     const Files added{Cards(3) + Card({"Smith", "Anna"}), " 4 \r\n", NumberedTitles(), false};
-    const Files addedCounterBehind{added.records, kBefore.counter, NumberedTitles(), false};
     std::string edited = Cards(3);
     edited.replace(kRecordSize, kRecordSize,
                    Card({"FIRST 2X", "NAME 2", "", "", "", "", "", "", "", "", "", "", "NOTE"}));
@@ -92,7 +98,7 @@ std::vector<Operation> Operations() {
     std::string newTitles = NumberedTitles();
     newTitles.replace(0, kTitleWidth, Padded("Surname", kTitleWidth));
     return {
-        {"ADD", "<down><enter>Smith<enter>Anna<c-f10>n", {kBefore, addedCounterBehind, added}},
+        {"ADD", "<down><enter>Smith<enter>Anna<c-f10>n", {kBefore, added}},
         {"Record edit",
          "<down><down><enter><down><enter>e<end>X<pgdn>NOTE<c-f10>",
          {kBefore, {edited, kBefore.counter, NumberedTitles(), false}}},
@@ -111,13 +117,12 @@ void Prepare(const TempDir& dir, const Files& f) {
     dir.Write("setdata.dat", f.titles);
 }
 
-// The states a failure of call #k of this kind may leave. Each operation's
-// first write carries its card, titles or sorted cards, and is the only one
-// synced with fdatasync: failing either must leave the old bytes. Only ADD
-// writes again (its counter), and that failing may leave the card stored
-// with the counter behind it.
+// The states a failure of call #k of this kind may leave. The write of the
+// titles or the sorted cards is synced with fdatasync: failing either must
+// leave the old bytes.
 std::vector<Files> AllowedAfter(const Operation& op, FsCall call, int k) {
-    if (call == FsCall::DataSync || (call == FsCall::Write && k == 1)) return {op.allowed.front()};
+    if (AllOrNothing(op) || call == FsCall::DataSync || (call == FsCall::Write && k == 1))
+        return {op.allowed.front()};
     return op.allowed;
 }
 
@@ -125,21 +130,6 @@ bool IsAllowed(const Operation& op, const Files& after) {
     for (const Files& f : op.allowed)
         if (after == f) return true;
     return false;
-}
-
-constexpr int kSkipped = 77;
-
-// Runs body in a forked child (for limits, mounts and users that must not
-// touch the test process); its result is the child's exit status: 0 when it
-// held, kSkipped when the child could not set itself up.
-int InChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
 }
 
 // In a child: every operation of the matrix leaves a ProblemBox and an allowed
@@ -155,7 +145,8 @@ int RunEachOperationExpectingAProblem(const std::function<void(FaultyProgram&)>&
         const Files after = Snapshot(p.dir);
         const bool problem = !p.ProblemMessage().empty();
         if (!p.MenuShown() || (mustFail && !problem) || !IsAllowed(ops[i], after) ||
-            (!problem && !(after == ops[i].allowed.back()))) {
+            (!problem && !(after == ops[i].allowed.back())) ||
+            (problem && AllOrNothing(ops[i]) && !(after == ops[i].allowed.front()))) {
             std::fprintf(stderr, "%s: problem box %d, %s\n", ops[i].name, problem,
                          Describe(after).c_str());
             return static_cast<int>(i) + 1;
@@ -304,11 +295,6 @@ TEST(FaultMatrix, FileSizeLimitStoresNothingHalfWay) {
 }
 
 // Root passes every permission check, so these run as another user.
-bool BecomeNobody() {
-    if (getuid() != 0) return true;
-    return setgid(65534) == 0 && setuid(65534) == 0;
-}
-
 TEST(FaultMatrix, ReadOnlyDirectoryAndFilesGiveTheProblemBox) {
     const int result = InChild([] {
         if (!BecomeNobody()) return kSkipped;

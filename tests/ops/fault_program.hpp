@@ -3,6 +3,11 @@
 // the faulty file system, and a key source that stops at the main menu once
 // a ProblemBox has been dismissed.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/main_loop.hpp"
@@ -71,5 +76,27 @@ struct FaultyProgram {
         return last.at(10, 61).bg() == 3 && last.at(19, 19).ch == 177;
     }
 };
+
+constexpr int kSkipped = 77;
+
+// Runs body in a forked child (for limits, mounts and users that must not
+// touch the test process); its result is the child's exit status: 0 when it
+// held, kSkipped when the child could not set itself up.
+inline int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+// Root passes every permission check: a child that needs them checked runs
+// as nobody.
+inline bool BecomeNobody() {
+    if (getuid() != 0) return true;
+    return setgid(65534) == 0 && setuid(65534) == 0;
+}
 
 }  // namespace tabulon::test

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
+#include "app/error_trap.hpp"
 #include "base/run_error.hpp"
 #include "card_files.hpp"
 #include "ops/operations.hpp"
@@ -237,6 +240,62 @@ TEST(SortRecords, FailureLeavesTheRecordFileAsItWas) {
         EXPECT_EQ(f.s.dir.Read("zapis.dat"), records) << c.what;
         EXPECT_FALSE(f.s.dir.Exists("temp.dat")) << c.what;
     }
+}
+
+// Card numbers stop at 32767. A longer file was not made by the program, and
+// sorting it would move its cards to numbers no screen reaches: it is refused
+// before a byte of it is read or written. Two real cards lead a sparse file.
+TEST(SortRecords, MoreCardsThanNumbersIsRefusedUntouched) {
+    const std::string two = TaggedFile({"B", "A"});
+    struct Case {
+        const char* what;
+        std::int64_t length;
+        bool refused;
+    };
+    const std::int64_t most = std::int64_t{kMaxRecordNumber} * kRecordSize;
+    const Case cases[] = {
+        {"32767 cards", most, false},
+        {"32767 cards and a partial one that counts", most + 142, true},
+        {"32768 cards", most + kRecordSize, true},
+        {"2 GiB", std::int64_t{1} << 31, true},
+    };
+    for (const Case& c : cases) {
+        FaultySort f;
+        f.s.dir.Write("zapis.dat", two);
+        std::filesystem::resize_file(f.s.dir.File("zapis.dat"),
+                                     static_cast<std::uintmax_t>(c.length));
+        const int code = f.Run();
+        EXPECT_EQ(std::filesystem::file_size(f.s.dir.File("zapis.dat")),
+                  static_cast<std::uintmax_t>(c.length))
+            << c.what;
+        EXPECT_FALSE(f.s.dir.Exists("temp.dat")) << c.what;
+        if (!c.refused) {
+            EXPECT_EQ(code, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(MessageForCode(code), "             ERROR HAS OCCURED                ") << c.what;
+        EXPECT_EQ(f.fs.calls(FsCall::Read), 0) << c.what;
+        EXPECT_EQ(f.fs.calls(FsCall::Write), 0) << c.what;
+        std::ifstream in(f.s.dir.File("zapis.dat"), std::ios::binary);
+        std::string head(two.size(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, two) << c.what;
+    }
+}
+
+// The same for a work file left as the only copy of the cards: it is kept as
+// it is, not made the record file.
+TEST(SortRecords, LeftoverWorkFileOfMoreCardsThanNumbersIsRefusedUntouched) {
+    FaultySort f;
+    const std::string two = TaggedFile({"B", "A"});
+    f.s.dir.Write("temp.dat", two);
+    const auto length = static_cast<std::uintmax_t>(kMaxRecordNumber + 1) * kRecordSize;
+    std::filesystem::resize_file(f.s.dir.File("temp.dat"), length);
+    EXPECT_EQ(MessageForCode(f.Run()), "             ERROR HAS OCCURED                ");
+    EXPECT_EQ(std::filesystem::file_size(f.s.dir.File("temp.dat")), length);
+    EXPECT_FALSE(f.s.dir.Exists("zapis.dat"));
+    EXPECT_EQ(f.fs.calls(FsCall::Read), 0);
+    EXPECT_EQ(f.fs.calls(FsCall::Write), 0);
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "console/terminal_picture.hpp"
+
+#include <climits>
+#include <cwchar>
+#include <utility>
+
+#include "console/cp437.hpp"
+
+// Only tiparm, to expand terminfo strings; no curses screen is involved.
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <term.h>
+
+namespace tabulon {
+namespace {
+
+// PC colour numbers to ANSI ones: red and blue the other way round.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string Expand(const std::string& cap, int a, int b = 0) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? std::string(s) : std::string();
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The VT100 line-drawing letter for a glyph, and a plain stand-in for a
+// terminal without that set; 0 for other glyphs.
+std::pair<char, char> LineDrawing(char32_t g) {
+    switch (g) {
+        case U'░':
+        case U'▒':
+        case U'▓':
+            return {'a', '#'};
+        case U'█':
+            return {'0', '#'};
+        case U'│':
+        case U'║':
+            return {'x', '|'};
+        case U'─':
+        case U'═':
+            return {'q', '-'};
+        case U'┌':
+        case U'╔':
+            return {'l', '+'};
+        case U'┐':
+        case U'╗':
+            return {'k', '+'};
+        case U'└':
+        case U'╚':
+            return {'m', '+'};
+        case U'┘':
+        case U'╝':
+            return {'j', '+'};
+        default:
+            return {0, 0};
+    }
+}
+
+// What the terminal's own colours make of a pen: bold stands in for the
+// bright foregrounds where there are only eight, reverse for a background
+// where there are none.
+struct OwnPen {
+    int fg = -1;  // ANSI number, -1 for none
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+OwnPen OwnPenFor(ColourMode mode, const Pen& p) {
+    OwnPen o;
+    o.blink = p.blink;
+    switch (mode) {
+        case ColourMode::Bright16:
+            o.fg = kAnsi[p.fg & 7] + (p.fg & 8);
+            o.bg = kAnsi[p.bg];
+            break;
+        case ColourMode::Bold8:
+            o.fg = kAnsi[p.fg & 7];
+            o.bg = kAnsi[p.bg];
+            o.bold = (p.fg & 8) != 0;
+            break;
+        default:
+            o.bold = (p.fg & 8) != 0;
+            o.reverse = p.bg != 0;
+            break;
+    }
+    return o;
+}
+
+}  // namespace
+
+PictureWriter::PictureWriter(ColourMode mode, TerminalStrings strings, bool utf8)
+    : mode_(mode), s_(std::move(strings)), utf8_(utf8) {}
+
+std::string PictureWriter::OwnColoursChange(const Pen& to) {
+    const OwnPen want = OwnPenFor(mode_, to);
+    std::optional<OwnPen> have;
+    if (pen_) have = OwnPenFor(mode_, *pen_);
+    std::string out;
+    // Attributes go off only all together.
+    if (!have || (have->bold && !want.bold) || (have->blink && !want.blink) ||
+        (have->reverse && !want.reverse)) {
+        out += s_.sgr0;
+        have = OwnPen{};
+        have->fg = have->bg = -2;  // the terminal's default colours: set both
+    }
+    if (want.bold && !have->bold) out += s_.bold;
+    if (want.blink && !have->blink) out += s_.blink;
+    if (want.reverse && !have->reverse) out += s_.rev;
+    if (want.fg >= 0 && want.fg != have->fg) out += Expand(s_.setaf, want.fg);
+    if (want.bg >= 0 && want.bg != have->bg) out += Expand(s_.setab, want.bg);
+    return out;
+}
+
+std::string PictureWriter::PenChange(const Pen& to) {
+    if (pen_ && *pen_ == to) return {};
+    std::string out = mode_ == ColourMode::Palette256 || mode_ == ColourMode::Direct
+                          ? ExtendedSgr(mode_, pen_, to)
+                          : OwnColoursChange(to);
+    pen_ = to;
+    return out;
+}
+
+std::string PictureWriter::Glyph(std::uint8_t ch) const {
+    const char32_t g = cp437::ToUnicode(ch);
+    std::string out;
+    if (utf8_) {
+        AppendUtf8(out, g);
+        return out;
+    }
+    if (auto [acs, plain] = LineDrawing(g); acs != 0) {
+        for (std::size_t i = 0; i + 1 < s_.acsc.size(); i += 2)
+            if (s_.acsc[i] == acs && !s_.smacs.empty()) return s_.smacs + s_.acsc[i + 1] + s_.rmacs;
+        return std::string(1, plain);
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(g), &state);
+    if (n == static_cast<std::size_t>(-1)) return "?";
+    return std::string(bytes, n);
+}
+
+std::string PictureWriter::MoveTo(int row, int col) {
+    if (pos_ && pos_->row == row && pos_->col == col) return {};
+    pos_ = Position{row, col};
+    return Expand(s_.cup, row, col);
+}
+
+std::string PictureWriter::Release() {
+    pen_.reset();
+    pos_.reset();
+    return s_.sgr0;
+}
+
+std::string PictureWriter::Update(const Screen* shown, const Screen& picture, int top, int left,
+                                  int rows, int cols) {
+    std::string out;
+    if (!shown) {
+        // Cleared in black, so that a larger terminal shows black round the picture.
+        out += PenChange(Pen{7, 0, false});
+        out += s_.clear;
+        pos_ = Position{0, 0};
+    }
+    for (int r = 1; r <= kRows; ++r) {
+        const int row = top + r - 1;
+        for (int c = 1; c <= kColumns; ++c) {
+            const Cell& cell = picture.at(r, c);
+            if (shown && cell == shown->at(r, c)) continue;
+            const int col = left + c - 1;
+            if (s_.lastCellScrolls && row == rows - 1 && col == cols - 1) continue;
+            if (!pos_ || pos_->row != row || pos_->col != col) {
+                // A short run of unchanged cells in the same colours costs
+                // less written again than a cursor move over it.
+                std::string gap;
+                if (shown && pos_ && pos_->row == row && pos_->col >= left && pos_->col < col) {
+                    for (int k = c - (col - pos_->col); k < c; ++k) {
+                        const Cell& same = picture.at(r, k);
+                        if (!pen_ || !(*pen_ == Pen{same.fg(), same.bg(), same.blink()})) {
+                            gap.clear();
+                            break;
+                        }
+                        gap += Glyph(same.ch);
+                    }
+                }
+                const std::string move = Expand(s_.cup, row, col);
+                out += !gap.empty() && gap.size() < move.size() ? gap : move;
+            }
+            out += PenChange(Pen{cell.fg(), cell.bg(), cell.blink()});
+            out += Glyph(cell.ch);
+            // At the last column the cursor waits to wrap: its place is not known.
+            if (col + 1 >= cols) {
+                pos_.reset();
+            } else {
+                pos_ = Position{row, col + 1};
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace tabulon

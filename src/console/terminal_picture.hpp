@@ -1,0 +1,65 @@
+#pragma once
+// The bytes that bring a terminal from the picture it shows to the next one:
+// only the cells that changed, each colour change in as few bytes as the
+// colour mode allows, and no reset at the end of an update (the program
+// owns the whole screen; what it leaves set is undone before anyone else
+// writes to the terminal).
+
+#include <optional>
+#include <string>
+
+#include "console/colour_mode.hpp"
+#include "console/screen.hpp"
+
+namespace tabulon {
+
+// The terminfo strings a picture is drawn with, empty where the terminal
+// has none.
+struct TerminalStrings {
+    std::string cup;    // cursor address (parameters row, column from 0)
+    std::string clear;  // clear the screen, cursor home
+    std::string sgr0;   // attributes off
+    std::string setaf;  // foreground (ANSI number)
+    std::string setab;  // background
+    std::string bold;
+    std::string blink;
+    std::string rev;
+    std::string smacs;  // line-drawing set on and off, and its letters
+    std::string rmacs;
+    std::string acsc;
+    bool lastCellScrolls = false;  // writing the bottom-right cell scrolls the screen
+};
+
+class PictureWriter {
+  public:
+    PictureWriter(ColourMode mode, TerminalStrings strings, bool utf8);
+
+    // What takes the terminal (rows x cols, the picture at top/left from 0)
+    // from `shown` to `picture`. With no `shown` the screen is cleared first.
+    std::string Update(const Screen* shown, const Screen& picture, int top, int left, int rows,
+                       int cols);
+    // What puts the cursor at (row, col), from 0; empty when it is there.
+    std::string MoveTo(int row, int col);
+    // Attributes off, for output that is not the picture's; what the terminal
+    // shows is no longer known.
+    std::string Release();
+
+    ColourMode mode() const { return mode_; }
+
+  private:
+    struct Position {
+        int row;
+        int col;
+    };
+    std::string PenChange(const Pen& to);
+    std::string OwnColoursChange(const Pen& to);
+    std::string Glyph(std::uint8_t ch) const;
+
+    ColourMode mode_;
+    TerminalStrings s_;
+    bool utf8_;
+    std::optional<Pen> pen_;       // what the terminal draws with now
+    std::optional<Position> pos_;  // where its cursor is
+};
+
+}  // namespace tabulon

@@ -1,0 +1,117 @@
+#include "console/terminal_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tabulon {
+namespace {
+
+// An xterm-like terminal's strings, as terminfo gives them.
+TerminalStrings Strings() {
+    TerminalStrings s;
+    s.cup = "\x1b[%i%p1%d;%p2%dH";
+    s.clear = "\x1b[H\x1b[2J";
+    s.sgr0 = "\x1b[m";
+    s.setaf = "\x1b[3%p1%dm";
+    s.setab = "\x1b[4%p1%dm";
+    s.bold = "\x1b[1m";
+    s.blink = "\x1b[5m";
+    s.rev = "\x1b[7m";
+    s.smacs = "\x0e";
+    s.rmacs = "\x0f";
+    s.acsc = "qqxxllkkmmjjaa";
+    return s;
+}
+
+Screen Filled(int fg, int bg) {
+    Screen s;
+    s.SetColours(fg, bg);
+    for (int r = 1; r <= kRows; ++r) {
+        s.MoveCursor(r, 1);
+        s.Write(std::string(kColumns, ' '));
+    }
+    return s;
+}
+
+void WriteAt(Screen& s, int row, int col, int fg, int bg, std::string_view text) {
+    s.SetColours(fg, bg);
+    s.MoveCursor(row, col);
+    s.Write(text);
+}
+
+TEST(PictureWriter, SendsOnlyTheChangedCellsWithOneSequencePerColourChange) {
+    PictureWriter w(ColourMode::Palette256, Strings(), true);
+    Screen before = Filled(11, 6);
+    (void)w.Update(nullptr, before, 0, 0, 25, 80);
+    Screen after = before;
+    WriteAt(after, 10, 61, 6, 3, "ADD");
+    WriteAt(after, 11, 61, 11, 6, "FIND");
+    // Nothing after the last cell: the colours stay set until the next update.
+    EXPECT_EQ(w.Update(&before, after, 0, 0, 25, 80),
+              "\x1b[10;61H\x1b[38;5;130;48;5;37mADD\x1b[11;61H\x1b[38;5;87;48;5;130mFIND");
+    EXPECT_EQ(w.Update(&after, after, 0, 0, 25, 80), "");
+    // A short unchanged run in the current colours is written again, not jumped.
+    Screen gapped = after;
+    WriteAt(gapped, 11, 61, 11, 6, "F");
+    WriteAt(gapped, 11, 64, 11, 6, "X");
+    Screen changed = gapped;
+    WriteAt(changed, 11, 61, 11, 6, "G");
+    WriteAt(changed, 11, 64, 11, 6, "Y");
+    EXPECT_EQ(w.Update(&gapped, changed, 0, 0, 25, 80), "\x1b[11;61HGINY");
+}
+
+TEST(PictureWriter, FullPaintClearsInBlackAndLeavesAScrollingLastCell) {
+    TerminalStrings s = Strings();
+    s.lastCellScrolls = true;
+    PictureWriter w(ColourMode::Direct, s, true);
+    Screen picture = Filled(0, 1);
+    const std::string out = w.Update(nullptr, picture, 0, 0, 25, 80);
+    EXPECT_EQ(
+        out.rfind("\x1b[0;38;2;170;170;170;48;2;0;0;0m\x1b[H\x1b[2J\x1b[38;2;0;0;0;48;2;0;0;170m",
+                  0),
+        0u)
+        << out;
+    EXPECT_EQ(out.size() - out.rfind("\x1b[25;1H"), 7 + 79u);
+    // Centred in a larger terminal, the last cell is not the terminal's.
+    PictureWriter wide(ColourMode::Direct, s, true);
+    const std::string centred = wide.Update(nullptr, picture, 1, 2, 27, 84);
+    EXPECT_EQ(centred.size() - centred.rfind("\x1b[26;3H"), 7 + 80u);
+}
+
+TEST(PictureWriter, TerminalsOwnColoursUseBoldAndResetToTurnItOff) {
+    PictureWriter w(ColourMode::Bold8, Strings(), true);
+    Screen before = Filled(7, 0);
+    (void)w.Update(nullptr, before, 0, 0, 25, 80);
+    Screen after = before;
+    WriteAt(after, 1, 1, 11, 6, "A");  // light cyan on brown
+    WriteAt(after, 1, 2, 6, 3, "B");   // brown on cyan
+    EXPECT_EQ(w.Update(&before, after, 0, 0, 25, 80),
+              "\x1b[1;1H\x1b[1m\x1b[36m\x1b[43mA\x1b[m\x1b[33m\x1b[46mB");
+
+    PictureWriter mono(ColourMode::Mono, Strings(), true);
+    (void)mono.Update(nullptr, before, 0, 0, 25, 80);
+    EXPECT_EQ(mono.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H\x1b[1m\x1b[7mA\x1b[m\x1b[7mB");
+}
+
+TEST(PictureWriter, WithoutUtf8LinesComeFromTheTerminalsLineDrawingSet) {
+    Screen before = Filled(7, 0);
+    Screen after = before;
+    after.MoveCursor(1, 1);
+    after.PutChar(201);  // ╔
+    after.PutChar(205);  // ═
+    after.PutChar(176);  // ░
+    PictureWriter w(ColourMode::Palette256, Strings(), false);
+    (void)w.Update(nullptr, before, 0, 0, 25, 80);
+    EXPECT_EQ(w.Update(&before, after, 0, 0, 25, 80),
+              "\x1b[1;1H\x0el\x0f\x0eq\x0f\x0e"
+              "a\x0f");
+    TerminalStrings plain = Strings();
+    plain.acsc.clear();
+    PictureWriter p(ColourMode::Palette256, plain, false);
+    (void)p.Update(nullptr, before, 0, 0, 25, 80);
+    EXPECT_EQ(p.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H+-#");
+}
+
+}  // namespace
+}  // namespace tabulon
