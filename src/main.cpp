@@ -1,8 +1,10 @@
-// TABULON: the card file in the current directory, on this terminal.
+// TABULON: the card file in the current directory (or -C's), on this
+// terminal, or one command on it: export, import, print, check.
 //
-// Exit status: 0 after QUIT, 1 when the program cannot start in this
-// directory or its terminal goes away, 2 when this is no terminal it can
-// drive, 128 + the signal after SIGHUP, SIGTERM, SIGINT or SIGQUIT.
+// Exit status: 0 after QUIT or a command done, 1 when the program cannot
+// start in this directory, its terminal goes away or a command fails, 2 for a
+// usage error or no terminal it can drive, 128 + the signal after SIGHUP,
+// SIGTERM, SIGINT or SIGQUIT.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +15,13 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/main_loop.hpp"
 #include "base/program_exit.hpp"
+#include "cli/arguments.hpp"
+#include "cli/commands.hpp"
 #include "console/console.hpp"
 #include "console/printer.hpp"
 #include "console/terminal_backend.hpp"
@@ -29,13 +35,39 @@ void Say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-}  // namespace
+// -C DIR: the program works there as if started there, as the standard
+// tools do; relative paths (import's FILE, a printer file) count from there.
+bool EnterDirectory(const std::string& dir) {
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+    Say(tabulon::cli::UsageError("-C " + dir + ": " + std::strerror(errno)));
+    return false;
+}
 
-int main() {
+int RunCommand(const tabulon::cli::Arguments& a) {
+    using namespace tabulon::cli;
+    try {
+        switch (a.command) {
+            case Command::Export:
+                return RunExport(a);
+            case Command::Import:
+                return RunImport(a);
+            case Command::Print:
+                return RunPrint(a);
+            case Command::Check:
+                return RunCheck(a);
+            default:
+                return 2;
+        }
+    } catch (const std::bad_alloc&) {
+        Say("tabulon: out of memory");
+    } catch (const std::exception& e) {
+        Say(std::string("tabulon: ") + e.what());
+    }
+    return 1;
+}
+
+int RunScreen() {
     using namespace tabulon;
-
-    // A printer command that has gone must show as an error, not kill us.
-    std::signal(SIGPIPE, SIG_IGN);
 
     if (std::string refusal = TerminalBackend::Refusal(); !refusal.empty()) {
         Say(refusal);
@@ -81,4 +113,33 @@ int main() {
     close(dirfd);
     if (!message.empty()) Say(message);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tabulon;
+
+    // A printer command or a reader of standard output that has gone must
+    // show as a failed write, not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const cli::ParsedArguments parsed = cli::ParseArguments(args);
+    if (!parsed.error.empty()) {
+        Say(parsed.error);
+        return 2;
+    }
+    const cli::Arguments& a = parsed.arguments;
+    if (a.command == cli::Command::Help) {
+        std::fputs(std::string(cli::UsageText()).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (a.command == cli::Command::Version) {
+        std::printf("%s\n", cli::VersionText().c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!EnterDirectory(a.directory)) return 2;
+    if (a.command != cli::Command::Screen) return RunCommand(a);
+    return RunScreen();
 }

@@ -1,9 +1,9 @@
 #include "app/error_trap.hpp"
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 
 namespace tabulon {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace tabulon {
 namespace {

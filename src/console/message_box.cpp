@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 
 namespace tabulon {
 namespace {

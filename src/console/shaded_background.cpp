@@ -1,8 +1,8 @@
 #include "console/shaded_background.hpp"
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 
 namespace tabulon {
 

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 // Only tiparm, to expand terminfo strings; no curses screen is involved.
 #define NCURSES_NOMACROS

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"
 #include "ops/operations.hpp"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/card_view.hpp"

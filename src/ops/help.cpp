@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {

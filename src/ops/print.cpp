@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
-#include "console/cp437.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
 #include "ops/title_file.hpp"

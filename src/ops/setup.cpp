@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 #include "form/edit_form.hpp"
 #include "ops/card_form.hpp"
 #include "ops/operations.hpp"

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
-#include "console/cp437.hpp"
 #include "ops/operations.hpp"
 
 namespace tabulon {

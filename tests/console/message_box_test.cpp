@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp437.hpp"
 #include "base/run_error.hpp"
-#include "console/cp437.hpp"
 #include "console/headless_backend.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"

@@ -10,6 +10,10 @@ namespace tabulon::cp437 {
 char32_t ToUnicode(std::uint8_t code);
 // The code of a typed character, or nullopt when code page 437 has none.
 std::optional<std::uint8_t> FromUnicode(char32_t ch);
+// The character a code stands for in text taken out of the program: its
+// glyph, and for 255 the no-break space, so FromUnicode gives the code back
+// for every code but 0, which stands for no character and maps to U+0000.
+char32_t TextCharacter(std::uint8_t code);
 
 // The box and shade codes the screens use.
 inline constexpr std::uint8_t kLightShade = 176;   // ░

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,17 @@ TEST(Cp437, BlanksAndCharactersWithoutACode) {
     EXPECT_FALSE(FromUnicode(U'\u0151'));    // ő
     EXPECT_FALSE(FromUnicode(U'\r'));
     EXPECT_FALSE(FromUnicode(0x7F));
+}
+
+TEST(Cp437, EveryCodeButZeroRoundTripsAsText) {
+    EXPECT_EQ(TextCharacter(0), U'\0');
+    EXPECT_EQ(TextCharacter(255), U'\u00A0');
+    EXPECT_EQ(TextCharacter(10), U'\u25D9');  // ◙, never a line break
+    for (int code = 1; code <= 255; ++code) {
+        auto back = FromUnicode(TextCharacter(static_cast<std::uint8_t>(code)));
+        ASSERT_TRUE(back) << code;
+        EXPECT_EQ(*back, code);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "base/cp437.hpp"
 
 #include <algorithm>
 #include <array>
@@ -309,6 +309,12 @@ const std::array<Entry, 160>& ReverseTable() {
 }  // namespace
 
 char32_t ToUnicode(std::uint8_t code) {
+    return kGlyphs[code];
+}
+
+char32_t TextCharacter(std::uint8_t code) {
+    if (code == 0) return 0;
+    if (code == 255) return kNoBreakSpace;
     return kGlyphs[code];
 }
 

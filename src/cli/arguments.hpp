@@ -1,0 +1,39 @@
+#pragma once
+// The command line as the user typed it: tabulon [-C DIR] [COMMAND ...].
+// Parsing touches nothing; a usage error is a message for standard error.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tabulon::cli {
+
+enum class Command { Screen, Export, Import, Print, Check, Help, Version };
+
+struct Arguments {
+    Command command = Command::Screen;
+    std::string directory;  // -C DIR; empty for the current directory
+    char delimiter = ',';
+    bool header = true;
+    bool replace = false;
+    bool truncate = false;
+    bool dryRun = false;
+    std::string file;  // import's input; "-" for standard input
+};
+
+struct ParsedArguments {
+    Arguments arguments;
+    std::string error;  // a usage error, "tabulon: " and the hint included; empty when none
+};
+
+// args: the arguments after the program's name.
+ParsedArguments ParseArguments(std::span<const std::string_view> args);
+
+// The usage text for --help, and the version line for --version.
+std::string_view UsageText();
+std::string VersionText();
+
+// The one-line usage error for `what`, with the hint to --help.
+std::string UsageError(std::string_view what);
+
+}  // namespace tabulon::cli

@@ -1,0 +1,25 @@
+#include "cli/csv_writer.hpp"
+
+namespace tabulon::cli {
+
+void AppendCsvValue(std::string& out, std::string_view value, char delimiter) {
+    const char special[] = {delimiter, '"', '\r', '\n', '\0'};
+    if (value.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (std::size_t at = 0;;) {
+        const std::size_t quote = value.find('"', at);
+        if (quote == std::string_view::npos) {
+            out.append(value.substr(at));
+            break;
+        }
+        out.append(value.substr(at, quote + 1 - at));
+        out += '"';  // doubled
+        at = quote + 1;
+    }
+    out += '"';
+}
+
+}  // namespace tabulon::cli

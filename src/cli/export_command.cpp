@@ -1,0 +1,66 @@
+// export: every card as CSV on standard output, a header row of titles
+// first. It only reads, opens nothing for writing and takes no lock, so it
+// works while TABULON is open in the directory.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "cli/card_csv.hpp"
+#include "cli/command_failure.hpp"
+#include "cli/commands.hpp"
+#include "cli/output.hpp"
+#include "cli/read_only_file.hpp"
+#include "store/card_store.hpp"
+
+namespace tabulon::cli {
+namespace {
+
+constexpr int kCardsPerRead = 256;
+
+FieldTitles ReadTitles(int dirfd, FileSystem& fs) {
+    ReadOnlyFile file(dirfd, fs, kTitleFile);
+    FieldTitles titles;  // code 0 where nothing was written, as the program reads it
+    file.ReadAt(0, titles.bytes.data(), titles.bytes.size());
+    return titles;
+}
+
+}  // namespace
+
+int RunExport(const Arguments& a) {
+    FileSystem& fs = PosixFileSystem();
+    try {
+        ReadOnlyFile records(AT_FDCWD, fs, kRecordFile);
+        // The cards FIND and PRINT go through: a partial
+        // last card of half a card or more counts, its missing bytes code 0.
+        const int total = CountRoundedToNearest(records.size());
+        const int last = std::min(total, kMaxRecordNumber);
+        std::string out;
+        Output output;
+        if (a.header) AppendHeaderRow(out, ReadTitles(AT_FDCWD, fs), a.delimiter);
+
+        std::vector<CardRecord> block(kCardsPerRead);
+        for (int first = 0; first < last; first += kCardsPerRead) {
+            const int n = std::min(kCardsPerRead, last - first);
+            std::fill(block.begin(), block.begin() + n, CardRecord{});
+            records.ReadAt(static_cast<std::int64_t>(first) * kRecordSize, block.data(),
+                           static_cast<std::size_t>(n) * kRecordSize);
+            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter);
+            if (const int status = output.Add(out); status != 0) return status;
+        }
+        if (const int status = output.Flush(out); status != 0) return status;
+        if (total > last) {
+            Say(std::string(kRecordFile) + " holds " + std::to_string(total) +
+                " cards; only the first " + std::to_string(kMaxRecordNumber) +
+                " have numbers and were written");
+            return 1;
+        }
+        return 0;
+    } catch (const CommandFailure& f) {
+        Say(f.message);
+        return 1;
+    }
+}
+
+}  // namespace tabulon::cli

@@ -1,0 +1,130 @@
+#include "cli/import_cards.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/run_error.hpp"
+#include "cli/card_csv.hpp"
+#include "cli/command_failure.hpp"
+#include "cli/file_replacer.hpp"
+#include "cli/read_only_file.hpp"
+#include "store/card_store.hpp"
+
+namespace tabulon::cli {
+namespace {
+
+std::string Cards(int n) {
+    return std::to_string(n) + (n == 1 ? " card" : " cards");
+}
+
+// The counter as ADD RECORD reads it; a file that is not one is refused.
+int ReadCounter(int dirfd, FileSystem& fs) {
+    CardStore store(dirfd, fs);
+    try {
+        store.OpenTextForReading(Slot::Counter, kCounterFile);
+        const int value = store.ReadCounter(Slot::Counter);
+        store.Close(Slot::Counter);
+        return value;
+    } catch (const RunError& e) {
+        const std::string name = kCounterFile;
+        switch (e.code()) {
+            case code::kFileNotFound:
+                throw CommandFailure{name + " is missing beside the cards in " + kRecordFile +
+                                     ", so where to add is not known (see tabulon check)"};
+            case code::kInputPastEnd:
+                throw CommandFailure{name + " is empty (see tabulon check)"};
+            case code::kTypeMismatch:
+            case code::kOverflow:
+                throw CommandFailure{name + " does not hold a card number (see tabulon check)"};
+            default:
+                throw CommandFailure{name + ": cannot be read"};
+        }
+    }
+}
+
+// No title has been set: a missing or empty title file, or one of blanks.
+bool HasNoTitles(const std::optional<std::string>& titles) {
+    return !titles || std::all_of(titles->begin(), titles->end(),
+                                  [](char c) { return c == '\0' || c == ' '; });
+}
+
+}  // namespace
+
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
+                          const ImportOptions& options) {
+    const std::optional<std::string> records = ReadCardFile(dirfd, fs, kRecordFile);
+    const std::int64_t length = records ? static_cast<std::int64_t>(records->size()) : 0;
+    const int count = CountRoundedDown(length);
+
+    // A SORT cut short may have left the only copy of the cards in its work
+    // file; adding to the empty record file would make SORT discard it.
+    if (CountRoundedToNearest(length) == 0) {
+        ReadOnlyFile work(dirfd, fs, kWorkFile);
+        if (CountRoundedToNearest(work.size()) > 0)
+            throw CommandFailure{std::string(kWorkFile) + " holds the cards of an interrupted " +
+                                 "SORT; run SORT in TABULON to bring them back first"};
+    }
+
+    const std::optional<std::string> counterFile = ReadCardFile(dirfd, fs, kCounterFile);
+    int base = 0;
+    if (!options.replace) {
+        if (length % kRecordSize != 0)
+            throw CommandFailure{std::string(kRecordFile) + " ends in a partial card of " +
+                                 std::to_string(length % kRecordSize) +
+                                 " bytes, which adding cards would write over " +
+                                 "(import --replace replaces every card)"};
+        const int counter = (length > 0 || counterFile) ? ReadCounter(dirfd, fs) : 0;
+        // As ADD RECORD: a counter ahead of the cards is refused; one behind
+        // them is passed over, so that no card is written over.
+        if (counter > count)
+            throw CommandFailure{std::string(kCounterFile) + " counts " + Cards(counter) +
+                                 " added, more than the " + std::to_string(count) + " in " +
+                                 kRecordFile + " (see tabulon check)"};
+        base = count;
+    }
+
+    const std::optional<std::string> titleFile = ReadCardFile(dirfd, fs, kTitleFile);
+    CardCsvOptions read;
+    read.delimiter = options.delimiter;
+    read.header = options.header;
+    read.truncate = options.truncate;
+    read.takeTitles = options.header && HasNoTitles(titleFile);
+    // The new record file: the whole cards there, then the new ones.
+    std::string newRecords;
+    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1;
+    newRecords.reserve(
+        (static_cast<std::size_t>(base) + std::min<std::size_t>(lines, kMaxRecordNumber)) *
+        kRecordSize);
+    if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
+    CardCsv input = ReadCardCsv(csv, read, newRecords);
+
+    const int total = base + input.cards;
+    if (total > kMaxRecordNumber)
+        throw CommandFailure{"the cards would number " + std::to_string(total) +
+                             ", past the limit of " + std::to_string(kMaxRecordNumber)};
+
+    ImportOutcome outcome;
+    outcome.added = input.cards;
+    outcome.first = base + 1;
+    outcome.counter = total;
+    outcome.titlesSet = input.titles.has_value();
+    outcome.notes = std::move(input.notes);
+    if (options.dryRun) return outcome;
+    if (!options.replace && input.cards == 0 && !input.titles) return outcome;
+
+    // The records first and the counter last: a crash between them leaves
+    // the counter behind the cards, which ADD RECORD passes over.
+    CardStore store(dirfd, fs);
+    FileReplacer replacer(store);
+    replacer.Prepare(kRecordFile, std::move(newRecords), records);
+    if (input.titles)
+        replacer.Prepare(
+            kTitleFile,
+            std::string(reinterpret_cast<const char*>(input.titles->bytes.data()), kTitlesSize),
+            titleFile);
+    replacer.PrepareCounter(static_cast<std::int16_t>(total), counterFile);
+    replacer.Commit();
+    return outcome;
+}
+
+}  // namespace tabulon::cli

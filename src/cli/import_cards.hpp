@@ -1,0 +1,37 @@
+#pragma once
+// Import's work on a card directory, without the command line around it:
+// the whole input checked first, then the cards added where ADD RECORD
+// would put the next one (or put in place of all of them), the counter
+// following, through work files renamed over the card files.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_system.hpp"
+
+namespace tabulon::cli {
+
+struct ImportOptions {
+    char delimiter = ',';
+    bool header = true;
+    bool replace = false;
+    bool truncate = false;
+    bool dryRun = false;
+};
+
+struct ImportOutcome {
+    int added = 0;
+    int first = 0;    // the number of the first card added
+    int counter = 0;  // the counter afterwards
+    bool titlesSet = false;
+    std::vector<std::string> notes;  // for standard error: titles cut
+};
+
+// The caller holds the directory lock. Throws CsvError for the input (its
+// line and column), CommandFailure for the card files; either way nothing
+// has changed.
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
+                          const ImportOptions& options);
+
+}  // namespace tabulon::cli

@@ -1,0 +1,102 @@
+// import: cards from a CSV file or standard input, checked whole first,
+// then added to the card files under the directory lock.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "cli/command_failure.hpp"
+#include "cli/commands.hpp"
+#include "cli/csv_reader.hpp"
+#include "cli/import_cards.hpp"
+#include "cli/output.hpp"
+#include "store/directory_lock.hpp"
+
+namespace tabulon::cli {
+namespace {
+
+std::string ReadInput(const std::string& file, const std::string& shown) {
+    const bool stdinput = file == "-";
+    const int fd = stdinput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CommandFailure{FileProblem(shown, errno)};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int err = errno;
+            if (!stdinput) ::close(fd);
+            throw CommandFailure{FileProblem(shown, err)};
+        }
+        if (got == 0) break;
+        text.append(buf, static_cast<std::size_t>(got));
+    }
+    if (!stdinput) ::close(fd);
+    return text;
+}
+
+std::string Cards(int n) {
+    return std::to_string(n) + (n == 1 ? " card" : " cards");
+}
+
+// What --dry-run says would happen.
+std::string DryRunReport(const ImportOutcome& o, bool replace) {
+    std::string out;
+    if (o.added == 0)
+        out = "no cards would be added";
+    else if (o.added == 1)
+        out = "1 card would be added as card " + std::to_string(o.first);
+    else
+        out = Cards(o.added) + " would be added as cards " + std::to_string(o.first) + " to " +
+              std::to_string(o.first + o.added - 1);
+    if (replace) out += ", in place of every card there";
+    out += "; the counter would be " + std::to_string(o.counter) + "\n";
+    if (o.titlesSet) out += "the field titles would be taken from the header\n";
+    return out;
+}
+
+}  // namespace
+
+int RunImport(const Arguments& a) {
+    const std::string shown = a.file == "-" ? "standard input" : a.file;
+    try {
+        DirectoryLock lock(AT_FDCWD);
+        if (lock.error() == EWOULDBLOCK)
+            throw CommandFailure{
+                "another TABULON is already using the card files in this directory"};
+        // Where the file system cannot lock at all, there is no other choice
+        // than to go on without the lock, as the full-screen program does.
+
+        const std::string csv = ReadInput(a.file, shown);
+        ImportOptions options;
+        options.delimiter = a.delimiter;
+        options.header = a.header;
+        options.replace = a.replace;
+        options.truncate = a.truncate;
+        options.dryRun = a.dryRun;
+        const ImportOutcome outcome = ImportCards(AT_FDCWD, PosixFileSystem(), csv, options);
+        for (const std::string& note : outcome.notes) Say(shown + ": " + note);
+        if (a.dryRun) {
+            std::string out = DryRunReport(outcome, a.replace);
+            return Output().Flush(out);
+        }
+        return 0;
+    } catch (const CsvError& e) {
+        Say(shown + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+            ": " + e.message);
+        return 1;
+    } catch (const CommandFailure& f) {
+        Say(f.message);
+        return 1;
+    }
+}
+
+}  // namespace tabulon::cli

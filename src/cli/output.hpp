@@ -1,0 +1,24 @@
+#pragma once
+// Standard output for a command's results, written in large blocks. A
+// reader that has gone (a closed pipe, as under "| head -1") ends the
+// command quietly with 128 + SIGPIPE, as the standard tools end; any other
+// write error is said on standard error and gives status 1.
+
+#include <string>
+
+namespace tabulon::cli {
+
+inline constexpr int kClosedPipeStatus = 141;  // 128 + SIGPIPE
+
+class Output {
+  public:
+    // Sends `text` when it has grown past a block; 0, or the status to end with.
+    int Add(std::string& text);
+    // Sends everything left; 0, or the status to end with.
+    int Flush(std::string& text);
+
+  private:
+    int Send(const std::string& text);
+};
+
+}  // namespace tabulon::cli

@@ -1,0 +1,68 @@
+// print: every card to the printer TABULON_PRINTER names, as PRINT prints
+// them, without the screen and the question; a failure's cause on stderr.
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "base/program_exit.hpp"
+#include "base/run_error.hpp"
+#include "cli/command_failure.hpp"
+#include "cli/commands.hpp"
+#include "cli/read_only_file.hpp"
+#include "console/printer.hpp"
+#include "ops/print.hpp"
+#include "store/card_store.hpp"
+#include "store/directory_lock.hpp"
+
+namespace tabulon::cli {
+namespace {
+
+// A failure of the card files, which have no cause text of their own.
+std::string CardFileProblem(int code) {
+    switch (code) {
+        case code::kOverflow:
+            return std::string(kRecordFile) + ": more than " + std::to_string(kMaxRecordNumber) +
+                   " cards; those past it have no number and were not printed";
+        case code::kPermissionDenied:
+            return "the card files: permission denied";
+        case code::kDiskFull:
+            return "the card files: the disk is full";
+        default:
+            return "the card files cannot be read";
+    }
+}
+
+}  // namespace
+
+int RunPrint(const Arguments&) {
+    DirectoryLock lock(AT_FDCWD);
+    if (lock.error() == EWOULDBLOCK) {
+        Say("another TABULON is already using the card files in this directory");
+        return 1;
+    }
+    try {
+        // With no record file there is nothing to print, and a command that
+        // prints should not leave new card files behind.
+        if (!ReadOnlyFile(AT_FDCWD, PosixFileSystem(), kRecordFile).exists()) return 0;
+    } catch (const CommandFailure& f) {
+        Say(f.message);
+        return 1;
+    }
+
+    CardStore store(AT_FDCWD);
+    PrinterChannel printer;
+    try {
+        PrintCards(store, printer, [] { return false; });
+        store.CloseAll();
+        return 0;
+    } catch (const RunError& e) {
+        const std::string cause = printer.FailureCause();
+        Say(cause.empty() ? CardFileProblem(e.code()) : "printer: " + cause);
+        return 1;
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+}
+
+}  // namespace tabulon::cli

@@ -1,0 +1,250 @@
+#include "cli/card_csv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace tabulon::cli {
+namespace {
+
+// A card's fields without their fill blanks, as short as its last value.
+std::vector<std::string> Values(const CardRecord& card) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= kFieldCount; ++k) {
+        std::string v = card.Field(k);
+        v.erase(v.find_last_not_of(' ') + 1);
+        out.push_back(v);
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+struct Read {
+    CardCsv csv;
+    std::vector<CardRecord> cards;
+};
+
+Read ReadCards(std::string_view text, const CardCsvOptions& options) {
+    std::string records;
+    Read r{ReadCardCsv(text, options, records), {}};
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
+    for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
+        CardRecord card;
+        records.copy(reinterpret_cast<char*>(card.bytes.data()), kRecordSize, at);
+        r.cards.push_back(card);
+    }
+    return r;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string input;
+    std::vector<std::vector<std::string>> cards;   // code page 437 bytes
+    std::optional<CsvError> error = std::nullopt;  // line, column, part of the message
+    bool truncate = false;
+};
+
+TEST(CardCsvReader, Cases) {
+    const std::string header = "a,b\r\n";
+    const std::string fourteen = "14,14,14,14,14,14,14,14,14,14,14,14,14,14\n";
+    const ReadCase cases[] = {
+        {"plain values, CR LF", header + "x,y\r\nz\r\n", {{"x", "y"}, {"z"}}},
+        {"LF line ends", "a\nx,y\nz\n", {{"x", "y"}, {"z"}}},
+        {"missing final line end", header + "x,y", {{"x", "y"}}},
+        {"empty lines skipped, an empty last line too",
+         header + "x\r\n\r\n\ny\r\n\r\n",
+         {{"x"}, {"y"}}},
+        {"byte-order mark", "\xEF\xBB\xBF" + header + "x\r\n", {{"x"}}},
+        {"quotes, doubled quotes, delimiter inside",
+         header + "\"a \"\"b\"\"\",\"c,d\"\r\n",
+         {{"a \"b\"", "c,d"}}},
+        {"empty quoted value", header + "\"\",x\r\n", {{"", "x"}}},
+        {"leading blanks stay", header + "  x\r\n", {{"  x"}}},
+        {"UTF-8 to code page 437", header + "\xC3\xA9\xE2\x98\xBA\xC2\xA0\r\n", {{"\x82\x01\xFF"}}},
+        {"a value exactly its width",
+         header + std::string(25, 'w') + "\r\n",
+         {{std::string(25, 'w')}}},
+        {"a value one past its width, cut",
+         header + std::string(26, 'w') + "\r\n",
+         {{std::string(25, 'w')}},
+         std::nullopt,
+         true},
+        {"a value one past its width",
+         header + "x\r\n" + std::string(26, 'w') + "\r\n",
+         {},
+         CsvError{3, 1, "26 characters, more than the field's 25"}},
+        {"field 10 is 3 wide",
+         header + ",,,,,,,,,abcd\r\n",
+         {},
+         CsvError{2, 10, "4 characters, more than the field's 3"}},
+        {"line break inside quotes",
+         header + "\"x\r\ny\"\r\n",
+         {},
+         CsvError{2, 1, "a line break inside a value"}},
+        {"a lone CR is a line break in the value",
+         header + "x\ry\r\n",
+         {},
+         CsvError{2, 1, "a line break inside a value"}},
+        {"lines counted across a quoted line break",
+         "\"a\nb\",c\r\nok,\xFF\r\n",
+         {},
+         CsvError{3, 2, "not valid UTF-8"}},
+        {"broken quote never closed",
+         header + "x\r\n\"abc\r\n",
+         {},
+         CsvError{3, 1, "never closed"}},
+        {"text after a closing quote",
+         header + "\"ab\"c\r\n",
+         {},
+         CsvError{2, 1, "after the closing quote"}},
+        {"a quote inside an unquoted value",
+         header + "x,ab\"c\r\n",
+         {},
+         CsvError{2, 2, "a quote inside a value"}},
+        {"invalid UTF-8", header + "ok,\xC3(\r\n", {}, CsvError{2, 2, "not valid UTF-8"}},
+        {"overlong UTF-8", header + "\xC0\xAF\r\n", {}, CsvError{2, 1, "not valid UTF-8"}},
+        {"invalid UTF-8 in the header",
+         "a,\xE2\x82\r\nx\r\n",
+         {},
+         CsvError{1, 2, "not valid UTF-8"}},
+        {"too many columns", header + fourteen, {}, CsvError{2, 14, "more than 13 columns"}},
+        {"too many columns in the header", fourteen, {}, CsvError{1, 14, "more than 13"}},
+        {"no code page 437 form",
+         header + "x,1\xE2\x82\xAC\r\n",
+         {},
+         CsvError{2, 2, "\"\xE2\x82\xAC\" (character 2) has no code page 437 form"}},
+        {"a tab has no code page 437 form",
+         header + "a\tb\r\n",
+         {},
+         CsvError{2, 1, "has no code page 437 form"}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardCsvOptions options;
+        options.truncate = c.truncate;
+        try {
+            const Read got = ReadCards(c.input, options);
+            ASSERT_FALSE(c.error) << "no error";
+            ASSERT_EQ(got.cards.size(), c.cards.size());
+            for (std::size_t i = 0; i < got.cards.size(); ++i)
+                EXPECT_EQ(Values(got.cards[i]), c.cards[i]);
+        } catch (const CsvError& e) {
+            ASSERT_TRUE(c.error) << e.message;
+            EXPECT_EQ(e.line, c.error->line) << e.message;
+            EXPECT_EQ(e.column, c.error->column) << e.message;
+            EXPECT_NE(e.message.find(c.error->message), std::string::npos) << e.message;
+        }
+    }
+}
+
+TEST(CardCsvReader, DelimiterAndNoHeader) {
+    CardCsvOptions options;
+    options.delimiter = ';';
+    options.header = false;
+    const Read got = ReadCards("a,b;\"c;d\";\r\n;x;\"\";", options);
+    ASSERT_EQ(got.cards.size(), 2u);
+    EXPECT_EQ(Values(got.cards[0]), (std::vector<std::string>{"a,b", "c;d"}));
+    EXPECT_EQ(Values(got.cards[1]), (std::vector<std::string>{"", "x"}));
+    EXPECT_FALSE(got.csv.titles);
+}
+
+TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
+    CardCsvOptions options;
+    options.takeTitles = true;
+    const CardCsv got = ReadCards("Name,Field 2,Field 4,A title much too long\r\n", options).csv;
+    ASSERT_TRUE(got.titles);
+    EXPECT_EQ(got.titles->Title(1), "Name          ");
+    EXPECT_EQ(got.titles->Title(2), std::string(14, ' '));  // "Field N" in column N: empty
+    EXPECT_EQ(got.titles->Title(3), "Field 4       ");      // in another column: a title
+    EXPECT_EQ(got.titles->Title(4), "A title much t");
+    EXPECT_EQ(got.titles->Title(13), std::string(14, ' '));
+    ASSERT_EQ(got.notes.size(), 1u);
+    EXPECT_EQ(got.notes[0],
+              "line 1, column 4: the title \"A title much too long\" is cut to 14 characters");
+
+    // Titles not taken: a header the code page cannot hold is no error.
+    EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", CardCsvOptions{}));
+    options.takeTitles = true;
+    EXPECT_THROW(ReadCards("\xE2\x82\xAC\r\n", options), CsvError);
+}
+
+CardRecord CardOf(std::vector<std::pair<int, std::string>> fields) {
+    CardRecord card;
+    for (int k = 1; k <= kFieldCount; ++k) card.SetField(k, "");
+    for (auto& [k, v] : fields) card.SetField(k, v);
+    return card;
+}
+
+TEST(CardCsvWriter, Rows) {
+    CardRecord zeros;  // never written: code 0 throughout
+    CardRecord inner = CardOf({{1, std::string("a\0b", 3)}});
+    const std::pair<CardRecord, std::string> cases[] = {
+        {CardOf({}), ",,,,,,,,,,,,\r\n"},
+        {zeros, ",,,,,,,,,,,,\r\n"},
+        {CardOf({{1, "  lead"}, {13, "last"}}), "  lead,,,,,,,,,,,,last\r\n"},
+        {CardOf({{1, "a,b"}, {2, "say \"hi\""}}), "\"a,b\",\"say \"\"hi\"\"\",,,,,,,,,,,\r\n"},
+        {CardOf({{1, "\x01\x0A\x0D\x7F\xFF"}}),
+         "\xE2\x98\xBA\xE2\x97\x99\xE2\x99\xAA\xE2\x8C\x82\xC2\xA0,,,,,,,,,,,,\r\n"},
+        {inner, "a b,,,,,,,,,,,,\r\n"},  // code 0 inside a value: a blank
+    };
+    for (const auto& [card, row] : cases) {
+        std::string out;
+        AppendCardRow(out, card, ',');
+        EXPECT_EQ(out, row);
+    }
+    std::string out;
+    AppendCardRow(out, CardOf({{1, "a;b"}, {2, "a,b"}}), ';');
+    EXPECT_EQ(out, "\"a;b\";a,b;;;;;;;;;;;\r\n");
+    out.clear();  // a tab delimiter: code 9 is its picture, never a tab
+    AppendCardRow(out, CardOf({{1, "\ta\"b"}}), '\t');
+    EXPECT_EQ(out,
+              "\"\xE2\x97\x8B"
+              "a\"\"b\"" +
+                  std::string(12, '\t') + "\r\n");
+}
+
+TEST(CardCsvWriter, HeaderRow) {
+    FieldTitles titles;  // code 0: never set up
+    titles.SetTitle(1, "Name");
+    titles.SetTitle(3, "Town, county");
+    std::string out;
+    AppendHeaderRow(out, titles, ',');
+    EXPECT_EQ(out,
+              "Name,Field 2,\"Town, county\",Field 4,Field 5,Field 6,Field 7,Field 8,Field 9,"
+              "Field 10,Field 11,Field 12,Field 13\r\n");
+}
+
+// What the writer makes, the reader takes back to the same bytes, for every
+// code from 1 to 255 in every place of a field.
+TEST(CardCsv, EveryByteRoundTrips) {
+    std::vector<CardRecord> cards;
+    for (int start = 1; start <= 255; start += kRecordSize - 1) {
+        CardRecord card;
+        for (int i = 0; i < kRecordSize; ++i)
+            card.bytes[i] = static_cast<std::uint8_t>(1 + (start + i) % 255);
+        cards.push_back(card);
+    }
+    for (int shift = 0; shift < 20; ++shift) {  // every byte at a field's end and start too
+        CardRecord card;
+        for (int i = 0; i < kRecordSize; ++i)
+            card.bytes[i] = static_cast<std::uint8_t>(1 + (i * 7 + shift) % 255);
+        cards.push_back(card);
+    }
+    FieldTitles titles;
+    for (int i = 0; i < kTitlesSize; ++i) titles.bytes[i] = static_cast<std::uint8_t>(1 + i % 255);
+    std::string csv;
+    AppendHeaderRow(csv, titles, ',');
+    for (const CardRecord& c : cards) AppendCardRow(csv, c, ',');
+
+    CardCsvOptions options;
+    options.takeTitles = true;
+    const Read back = ReadCards(csv, options);
+    ASSERT_EQ(back.cards.size(), cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(back.cards[i], cards[i]) << i;
+    ASSERT_TRUE(back.csv.titles);
+    EXPECT_EQ(*back.csv.titles, titles);
+}
+
+}  // namespace
+}  // namespace tabulon::cli

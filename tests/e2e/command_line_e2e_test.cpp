@@ -1,0 +1,391 @@
+// The command line through the real binary: each command, each exit
+// status, and what it leaves in the card directory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+
+#include "e2e/command_run.hpp"
+#include "e2e/program_test.hpp"
+#include "store/card_record.hpp"
+#include "store/field_titles.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tabulon::test {
+namespace {
+
+std::string Card(const std::string& first, const std::string& second = "") {
+    CardRecord card;
+    for (int k = 1; k <= kFieldCount; ++k) card.SetField(k, k == 1 ? first : k == 2 ? second : "");
+    return std::string(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
+}
+
+// Every file of a directory with its bytes and modification time.
+std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const TempDir& d) {
+    std::map<std::string, std::pair<std::string, std::int64_t>> files;
+    for (const auto& e : std::filesystem::directory_iterator(d.path())) {
+        struct stat st {};
+        stat(e.path().c_str(), &st);
+        files[e.path().filename()] = {d.Read(e.path().filename()),
+                                      st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    return files;
+}
+
+void ExpectOneMessage(const CommandRun& run, const std::string& part) {
+    EXPECT_TRUE(run.err.starts_with("tabulon: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    CommandRun run = RunTabulon({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("Usage: tabulon [-C DIR] [COMMAND ...]\n"));
+    EXPECT_EQ(run.err, "");
+    run = RunTabulon({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "tabulon 1.1\n");
+}
+
+TEST(CommandLine, UsageErrorsTouchNothing) {
+    TempDir d;
+    d.Write("a-file", "x");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-C", d.path(), "frob"}, "unknown command 'frob'"},
+        {{"-C", d.path(), "import"}, "import needs a FILE"},
+        {{"-C", d.path(), "export", "--delimiter"}, "--delimiter needs one character"},
+        {{"-C", d.File("missing"), "check"}, "missing: No such file or directory"},
+        {{"-C", d.File("a-file"), "export"}, "a-file: Not a directory"},
+        {{"-C", d.File("missing")}, "missing: No such file or directory"},
+    };
+    for (const auto& [args, what] : cases) {
+        const CommandRun run = RunTabulon(args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "");
+        ExpectOneMessage(run, what);
+        EXPECT_NE(run.err.find("(see tabulon --help)"), std::string::npos);
+    }
+    EXPECT_EQ(Snapshot(d).size(), 1u);
+}
+
+// Cards that hold every code from 1 to 255, and titles likewise, go out and
+// come back byte for byte into an empty directory.
+TEST(CommandLine, ExportThenImportGivesBackEveryByte) {
+    TempDir from, to;
+    std::string records;
+    for (int c = 0; c < 4; ++c) {
+        CardRecord card;
+        for (int i = 0; i < kRecordSize; ++i)
+            card.bytes[i] = static_cast<std::uint8_t>(1 + (c * kRecordSize + i) % 255);
+        records.append(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
+    }
+    FieldTitles titles;
+    for (int i = 0; i < kTitlesSize; ++i) titles.bytes[i] = static_cast<std::uint8_t>(255 - i);
+    for (int k : {4, 9}) titles.SetTitle(k, "");  // empty titles round-trip too
+    const std::string titleBytes(reinterpret_cast<const char*>(titles.bytes.data()), kTitlesSize);
+    from.Write("zapis.dat", records);
+    from.Write("setdata.dat", titleBytes);
+    from.Write("data.idx", " 4 \r\n");
+    const auto before = Snapshot(from);
+
+    const CommandRun out = RunTabulon({"-C", from.path(), "export"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(Snapshot(from), before);  // not a byte written, not a file touched
+
+    const CommandRun in = RunTabulon({"-C", to.path(), "import", "-"}, {.input = out.out});
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out + in.err, "");  // quiet success
+    EXPECT_EQ(to.Read("zapis.dat"), records);
+    EXPECT_EQ(to.Read("setdata.dat"), titleBytes);
+    EXPECT_EQ(to.Read("data.idx"), " 4 \r\n");
+}
+
+TEST(CommandLine, ExportOptionsAndAPartialCard) {
+    TempDir d;
+    // The last card half there: it counts, as FIND and PRINT count it.
+    d.Write("zapis.dat", Card("Ann", "Lee;Smith") + Card("Bob").substr(0, 150));
+    CommandRun run = RunTabulon({"-C", d.path(), "export", "--delimiter", ";", "--no-header"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Ann;\"Lee;Smith\";;;;;;;;;;;\r\nBob;;;;;;;;;;;;\r\n");
+
+    d.Write("zapis.dat", Card("Ann") + Card("Bob").substr(0, 141));  // too short to count
+    run = RunTabulon({"-C", d.path(), "export"});
+    EXPECT_EQ(run.out,
+              "Field 1,Field 2,Field 3,Field 4,Field 5,Field 6,Field 7,Field 8,Field 9,"
+              "Field 10,Field 11,Field 12,Field 13\r\nAnn,,,,,,,,,,,,\r\n");
+}
+
+TEST(CommandLine, ExportToAReaderThatHasGoneOrAFullDisk) {
+    TempDir d;
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += Card("card " + std::to_string(i));
+    d.Write("zapis.dat", many);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // as under "| head -1" once head has its line
+    CommandRun run = RunTabulon({"-C", d.path(), "export"}, {.stdoutFd = fds[1]});
+    close(fds[1]);
+    EXPECT_EQ(run.status, 141);  // quietly, as the standard tools end
+    EXPECT_EQ(run.err, "");
+
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    run = RunTabulon({"-C", d.path(), "export"}, {.stdoutFd = full});
+    close(full);
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "standard output: No space left on device");
+}
+
+TEST(CommandLine, ImportRefusalsNameTheLineAndColumn) {
+    TempDir d;
+    d.Write("zapis.dat", Card("old"));
+    d.Write("data.idx", " 1 \r\n");
+    d.Write("bad.csv", "Name,Town\r\nAnn,Leeds\r\nBob,\"Hull\r\n");
+    d.Write("long.csv", "Name\r\n" + std::string(26, 'x') + "\r\n");
+    const auto before = Snapshot(d);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"import", "bad.csv"}, "bad.csv: line 3, column 2: a quote opened here is never closed"},
+        {{"import", "long.csv"},
+         "long.csv: line 2, column 1: 26 characters, more than the "
+         "field's 25 (--truncate cuts them)"},
+        {{"import", "nothing.csv"}, "nothing.csv: No such file or directory"},
+    };
+    for (const auto& [args, what] : cases) {
+        std::vector<std::string> all{"-C", d.path()};
+        all.insert(all.end(), args.begin(), args.end());
+        const CommandRun run = RunTabulon(all);
+        EXPECT_EQ(run.status, 1);
+        ExpectOneMessage(run, what);
+    }
+    EXPECT_EQ(Snapshot(d), before);
+
+    const CommandRun run = RunTabulon({"-C", d.path(), "import", "--truncate", "long.csv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(d.Read("zapis.dat"), Card("old") + Card(std::string(25, 'x')));
+}
+
+TEST(CommandLine, ImportDryRunAndCutTitles) {
+    TempDir d;
+    const std::string csv = "A title far too long,Town\r\nAnn,Leeds\r\nBob\r\n";
+    CommandRun run = RunTabulon({"-C", d.path(), "import", "--dry-run", "-"}, {.input = csv});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "2 cards would be added as cards 1 to 2; the counter would be 2\n"
+              "the field titles would be taken from the header\n");
+    ExpectOneMessage(run,
+                     "standard input: line 1, column 1: the title \"A title far too long\" "
+                     "is cut to 14 characters");
+    EXPECT_TRUE(Snapshot(d).empty());
+
+    run = RunTabulon({"-C", d.path(), "import", "-"}, {.input = csv});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(d.Read("setdata.dat").substr(0, 28), "A title far toTown          ");
+    EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
+}
+
+TEST(CommandLine, CheckReportsAndSays) {
+    TempDir d;
+    d.Write("zapis.dat", Card("a") + Card("b"));
+    d.Write("data.idx", " 2 \r\n");
+    CommandRun run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "zapis.dat: 2 cards\n"
+              "data.idx: 2, equal to the cards\n"
+              "setdata.dat: missing, so no titles yet\n"
+              "the card files are in order\n");
+
+    d.Write("zapis.dat", Card("a") + Card("b") + "xyz");
+    d.Write("data.idx", " 5 \r\n");
+    d.Write("setdata.dat", "short");
+    d.Write("temp.dat", Card("a"));
+    const auto before = Snapshot(d);
+    run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "zapis.dat: 2 cards and a partial last card of 3 bytes, too short to be shown\n"
+              "data.idx: 5, ahead of the 2 cards (ADD refuses to store)\n"
+              "setdata.dat: 5 bytes, not the 182 bytes of the thirteen titles\n"
+              "temp.dat: a work file of 283 bytes left by an interrupted SORT\n"
+              "4 things need attention\n");
+    EXPECT_EQ(Snapshot(d), before);
+
+    d.Remove("temp.dat");
+    d.Write("data.idx", "junk");
+    d.Write("zapis.dat", Card("a"));
+    chmod(d.File("setdata.dat").c_str(), 0);
+    run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("data.idx: not a card number\n"), std::string::npos) << run.out;
+    if (geteuid() != 0) {
+        EXPECT_NE(run.out.find("setdata.dat: Permission denied\n"), std::string::npos) << run.out;
+    }
+
+    // A FIFO at a card file's name: refused without waiting for a writer.
+    d.Remove("setdata.dat");
+    ASSERT_EQ(mkfifo(d.File("setdata.dat").c_str(), 0600), 0);
+    run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("setdata.dat: not a regular file\n"), std::string::npos) << run.out;
+    run = RunTabulon({"-C", d.path(), "export"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "setdata.dat: not a regular file");
+}
+
+TEST(CommandLine, PrintSendsEveryCardOrSaysWhyNot) {
+    TempDir d;
+    d.Write("zapis.dat", Card("Ann") + Card("Bob"));
+    CommandRun run =
+        RunTabulon({"-C", d.path(), "print"}, {.env = {"TABULON_PRINTER=" + d.File("paper")}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::string paper = d.Read("paper");
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 28);  // two blocks of 14 lines
+    EXPECT_TRUE(paper.starts_with("\r\n 1 "));
+    EXPECT_NE(paper.find("Bob"), std::string::npos);
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"|echo jammed >&2; exit 3", "exited with status 3: jammed"},
+        {"/dev/full", "/dev/full: No space left on device"},
+        {"/dev/no-such-printer", "/dev/no-such-printer: No such file or directory"},
+    };
+    for (const auto& [printer, cause] : failures) {
+        run = RunTabulon({"-C", d.path(), "print"}, {.env = {"TABULON_PRINTER=" + printer}});
+        EXPECT_EQ(run.status, 1) << printer;
+        ExpectOneMessage(run, cause);
+    }
+
+    TempDir empty;  // no cards: nothing printed and no card file made
+    run =
+        RunTabulon({"-C", empty.path(), "print"}, {.env = {"TABULON_PRINTER=" + d.File("paper2")}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Snapshot(empty).empty());
+}
+
+// While the full-screen program is open: export and check read; import and
+// print are refused, the files untouched.
+class CommandLineBesideTheProgram : public ProgramTest {};
+
+TEST_F(CommandLineBesideTheProgram, ExportAndCheckWorkImportAndPrintAreRefused) {
+    dir.Write("zapis.dat", Card("Ann"));
+    dir.Write("data.idx", " 1 \r\n");
+    Start();
+    WaitForMenu();
+    const auto before = Snapshot(dir);
+
+    CommandRun run = RunTabulon({"-C", dir.path(), "export", "--no-header"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Ann,,,,,,,,,,,,\r\n");
+    EXPECT_EQ(RunTabulon({"-C", dir.path(), "check"}).status, 0);
+
+    run = RunTabulon({"-C", dir.path(), "import", "-"}, {.input = "Bob\r\n"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "another TABULON is already using the card files in this directory");
+    run = RunTabulon({"-C", dir.path(), "print"}, {.env = {"TABULON_PRINTER=" + dir.File("out")}});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "another TABULON is already using the card files in this directory");
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+// -C DIR serves the full-screen program too: it works on DIR's card files,
+// and holds DIR's lock.
+TEST_F(CommandLineBesideTheProgram, TheFullScreenProgramInAnotherDirectory) {
+    TempDir cards;
+    cards.Write("zapis.dat", Card("Ann", "Lee"));
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    o.argv = {TABULON_BINARY, "-C", cards.path()};
+    term.emplace(o);
+    WaitForMenu();
+    term->Send("\x1b[B\x1b[B\r");  // BROWSE/EDIT
+    ASSERT_TRUE(term->WaitFor([&] { return term->Contains("Lee"); })) << Screen();
+    const CommandRun run = RunTabulon({"-C", cards.path(), "import", "-"}, {.input = "x\r\n"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "another TABULON is already using");
+    EXPECT_TRUE(Snapshot(dir).empty());  // nothing made where it was started
+}
+
+// SIGKILL at seeded random moments of a large import: each time the record
+// file is wholly the old cards or wholly the new, and the counter is the
+// one that goes with them (or the old one beside the new cards: the counter
+// is replaced after them).
+TEST(CommandLine, KilledImportLeavesOldOrNewCards) {
+    const std::string oldRecords = Card("old 1") + Card("old 2");
+    const std::string oldCounter = " 2 \r\n";
+    TempDir input;
+    std::string csv = "Name\r\n", newRecords = oldRecords;
+    for (int i = 0; i < 32765; ++i) {
+        csv += "card " + std::to_string(i) + "\r\n";
+        newRecords += Card("card " + std::to_string(i));
+    }
+    input.Write("in.csv", csv);
+    const std::string newCounter = " 32767 \r\n";
+
+    // How long one whole import takes here, to spread the kills over it.
+    std::int64_t wholeUs = 0;
+    {
+        TempDir d;
+        d.Write("zapis.dat", oldRecords);
+        d.Write("data.idx", oldCounter);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(WaitStatus(StartTabulon({"-C", d.path(), "import", "-"}, input.File("in.csv"))),
+                  0);
+        wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+        ASSERT_EQ(d.Read("zapis.dat"), newRecords);
+    }
+
+    std::mt19937 random(20261224);
+    // Most of the time goes to reading the input; the writing is near the end.
+    std::uniform_int_distribution<std::int64_t> moment(wholeUs * 3 / 4, wholeUs * 21 / 20);
+    int oldSeen = 0, newSeen = 0;
+    for (int round = 0; round < 30; ++round) {
+        TempDir d;
+        d.Write("zapis.dat", oldRecords);
+        d.Write("data.idx", oldCounter);
+        d.Write("setdata.dat", std::string(kTitlesSize, ' '));
+        const std::int64_t at = moment(random);
+        const pid_t pid = StartTabulon({"-C", d.path(), "import", "-"}, input.File("in.csv"));
+        usleep(static_cast<useconds_t>(at));
+        kill(pid, SIGKILL);
+        const int status = WaitStatus(pid);
+        EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
+
+        const std::string records = d.Read("zapis.dat");
+        const std::string counter = d.Read("data.idx");
+        SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+        if (records == oldRecords) {
+            ++oldSeen;
+            EXPECT_EQ(counter, oldCounter);
+        } else {
+            ASSERT_EQ(records.size(), newRecords.size());
+            ASSERT_TRUE(records == newRecords);
+            ++newSeen;
+            EXPECT_TRUE(counter == newCounter || counter == oldCounter) << counter;
+        }
+        // What a kill leaves behind, the next import clears away.
+        const CommandRun again =
+            RunTabulon({"-C", d.path(), "import", "--replace", "-"}, {.input = "Name\r\nx\r\n"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_FALSE(d.Exists("zapis.dat.new"));
+        EXPECT_FALSE(d.Exists("data.idx.new"));
+    }
+    RecordProperty("old", oldSeen);
+    RecordProperty("new", newSeen);
+}
+
+}  // namespace
+}  // namespace tabulon::test
