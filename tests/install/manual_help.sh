@@ -1,6 +1,6 @@
 #!/bin/sh
-# Every command and option that `tabulon --help` prints is in the manual
-# page: each option somewhere in it, each command as an entry of COMMANDS.
+# Every command and option that `tabulon --help` prints has its entry in the
+# manual page: a line that starts with it, and for a command one in COMMANDS.
 #   manual_help.sh PAGE BINARY
 set -u
 page=$1
@@ -37,8 +37,8 @@ if [ -z "$commands" ] || [ -z "$options" ]; then
     fail=1
 fi
 for option in $options; do
-    printf '%s\n' "$manual" | grep -qE -- "(^|[^A-Za-z0-9-])$option([^A-Za-z0-9-]|\$)" || {
-        echo "the manual page does not name the option $option"
+    printf '%s\n' "$manual" | grep -qE -- "^ +$option([^A-Za-z0-9-]|\$)" || {
+        echo "the manual page has no entry for the option $option"
         fail=1
     }
 done

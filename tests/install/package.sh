@@ -3,7 +3,8 @@
 # in a temporary directory, so the test needs no other build to run first.
 #   package.sh SOURCE_DIR GENERATOR CXX_COMPILER VERSION
 # Checks what is installed where, and the package's control fields: its
-# name, the project's version, and dependencies worked out from the binary.
+# name, the project's version (the program's own), and dependencies worked
+# out from the binary.
 set -u
 source_dir=$1
 generator=$2
@@ -85,6 +86,11 @@ gzip -dc "$work/root/usr/share/man/man1/tabulon.1.gz" | cmp -s - "$source_dir/do
     problem "the packaged manual page is not doc/tabulon.1"
 cmp -s "$work/root/usr/share/doc/tabulon/copyright" "$source_dir/LICENSE" ||
     problem "the packaged copyright file is not LICENSE"
+# The packaged program runs with the libraries it depends on, and gives the
+# package's version as its own.
+said=$("$work/root/usr/bin/tabulon" --version 2>&1) ||
+    problem "the packaged tabulon --version failed: $said"
+[ "$said" = "tabulon $version" ] || problem "the packaged tabulon --version says: $said"
 
 [ $fail = 0 ] || {
     echo "dpkg-deb -I:"
