@@ -277,28 +277,34 @@ void KeyDecoder::AddSequence(std::string_view bytes, const Keystroke& key) {
 
 void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now) {
     if (bytes.empty()) return;
-    pending_.append(bytes);
+    // Bytes already decoded are dropped only now and then, so decoding a
+    // long paste costs time in proportion to its length.
+    if (head_ > 0 && head_ >= buffer_.size() / 2) {
+        buffer_.erase(0, head_);
+        head_ = 0;
+    }
+    buffer_.append(bytes);
     lastByte_ = now;
 }
 
 std::optional<Keystroke> KeyDecoder::Next(Clock::time_point now) {
     bool timedOut = now - lastByte_ >= escDelay_;
-    while (!pending_.empty()) {
+    while (!pending().empty()) {
         Step step = Decode(timedOut);
         if (step.scan == Scan::Incomplete) return std::nullopt;
-        pending_.erase(0, step.length);
+        head_ += step.length;
         if (step.scan == Scan::Key) return step.key;
     }
     return std::nullopt;
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
-    if (pending_.empty()) return std::nullopt;
+    if (pending().empty()) return std::nullopt;
     return lastByte_ + escDelay_;
 }
 
 KeyDecoder::Step KeyDecoder::Decode(bool timedOut) const {
-    auto b = static_cast<unsigned char>(pending_[0]);
+    auto b = static_cast<unsigned char>(pending()[0]);
     if (b == kEscByte) return DecodeEscape(timedOut);
     if (b < 0x80) return {Scan::Key, 1, ByteKey(b)};
     return DecodeUtf8(0, timedOut);
@@ -308,9 +314,9 @@ std::optional<KeyDecoder::Step> KeyDecoder::MatchLearned() const {
     std::optional<Step> best;
     bool longer = false;
     for (const auto& [bytes, key] : learned_) {
-        if (std::string_view(pending_).starts_with(bytes)) {
+        if (pending().starts_with(bytes)) {
             if (!best || bytes.size() > best->length) best = Step{Scan::Key, bytes.size(), key};
-        } else if (bytes.starts_with(pending_)) {
+        } else if (bytes.starts_with(pending())) {
             longer = true;
         }
     }
@@ -319,7 +325,7 @@ std::optional<KeyDecoder::Step> KeyDecoder::MatchLearned() const {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) const {
-    const std::size_t size = pending_.size();
+    const std::size_t size = pending().size();
     if (size == 1) {
         if (timedOut) return {Scan::Key, 1, Keystroke::Char(ch::kEsc)};
         return {Scan::Incomplete};
@@ -327,7 +333,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) const {
     if (auto learned = MatchLearned()) {
         if (learned->scan == Scan::Key || !timedOut) return *learned;
     }
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(pending()[i]); };
     const unsigned char kind = at(1);
     if (kind == kEscByte) return {Scan::Key, 1, Keystroke::Char(ch::kEsc)};
     if (kind >= 0x80) {
@@ -359,7 +365,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) const {
 
     std::size_t i = 2;
     while (i < size && IsParameterByte(at(i))) ++i;
-    std::string_view params(pending_.data() + 2, i - 2);
+    std::string_view params(pending().data() + 2, i - 2);
     bool isPrivate = !params.empty() && params.front() >= '<' && params.front() <= '?';
     if (kind == '[' && i < size && at(i) == '$' && !params.empty() && !isPrivate) {
         // rxvt's Shift forms end in '$', a byte that elsewhere starts the end of a sequence.
@@ -378,7 +384,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool timedOut) const {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeUtf8(std::size_t start, bool timedOut) const {
-    auto lead = static_cast<unsigned char>(pending_[start]);
+    auto lead = static_cast<unsigned char>(pending()[start]);
     std::size_t length = 0;
     char32_t value = 0;
     char32_t least = 0;
@@ -392,11 +398,11 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(std::size_t start, bool timedOut) const 
         return {Scan::Swallow, 1};
     }
     for (std::size_t k = 1; k < length; ++k) {
-        if (start + k >= pending_.size()) {
-            if (timedOut) return {Scan::Swallow, pending_.size() - start};
+        if (start + k >= pending().size()) {
+            if (timedOut) return {Scan::Swallow, pending().size() - start};
             return {Scan::Incomplete};
         }
-        auto c = static_cast<unsigned char>(pending_[start + k]);
+        auto c = static_cast<unsigned char>(pending()[start + k]);
         if ((c & 0xC0) != 0x80) return {Scan::Swallow, k};
         value = (value << 6) | (c & 0x3F);
     }

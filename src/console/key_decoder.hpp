@@ -42,7 +42,7 @@ class KeyDecoder {
     std::optional<Keystroke> Next(Clock::time_point now);
     // When an incomplete sequence will be decided without more bytes.
     std::optional<Clock::time_point> Deadline() const;
-    bool HasBytes() const { return !pending_.empty(); }
+    bool HasBytes() const { return !pending().empty(); }
 
   private:
     enum class Scan { Key, Swallow, Incomplete };
@@ -57,7 +57,10 @@ class KeyDecoder {
     std::optional<Step> MatchLearned() const;
 
     std::chrono::milliseconds escDelay_;
-    std::string pending_;
+    // The bytes not yet decoded: buffer_ from head_ on.
+    std::string_view pending() const { return std::string_view(buffer_).substr(head_); }
+    std::string buffer_;
+    std::size_t head_ = 0;
     Clock::time_point lastByte_{};
     std::map<std::string, Keystroke, std::less<>> learned_;
 };
