@@ -35,7 +35,7 @@ Options:
                   import: the titles become the names of the chosen columns,
                   also where there are titles already (with --columns)
   --encoding NAME import: the input's character set, such as windows-1252,
-                  ISO-8859-15 or CP850 (iconv -l lists them; UTF-8 by default)
+                  ISO-8859-15 or CP850, as iconv names them (UTF-8 by default)
   --join-lines    import: a line break inside a value becomes a blank
   --replace       import: replace every card instead of adding after the last
   --truncate      import: cut a value longer than its field instead of refusing
