@@ -37,9 +37,6 @@ ColumnList ColumnList::Parse(std::string_view list) {
     CsvReader reader(list, ',');
     std::vector<CsvValue> values;
     try {
-        if (reader.Next(values) && reader.Next(values))
-            throw ColumnError{"the list of columns is one line, without a line break"};
-        reader = CsvReader(list, ',');
         reader.Next(values);
     } catch (const CsvError& e) {
         throw ColumnError{"entry " + std::to_string(e.column) + ": " + e.message};
@@ -55,6 +52,13 @@ ColumnList ColumnList::Parse(std::string_view list) {
         }
         out.entries_.push_back(std::move(e));
     }
+    // Anything after a line break, even a broken quote, is a second line.
+    bool secondLine = true;
+    try {
+        secondLine = reader.Next(values);
+    } catch (const CsvError&) {
+    }
+    if (secondLine) throw ColumnError{"the list of columns is one line, without a line break"};
     return out;
 }
 
