@@ -104,7 +104,7 @@ int RunImport(const Arguments& a) {
         if (outcome.joined > 0)
             Say(shown + ": " + std::to_string(outcome.joined) +
                 (outcome.joined == 1 ? " value of several lines was"
-                                     : " values of several lines were") +
+                                     : " values of several lines were each") +
                 " joined into one line");
         if (a.dryRun) {
             std::string out = DryRunReport(outcome, a.replace);

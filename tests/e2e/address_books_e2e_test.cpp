@@ -138,6 +138,21 @@ TEST(AddressBooks, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(Files(d), before);
 }
 
+TEST(AddressBooks, ADryRunSaysWhatWouldBeJoined) {
+    TempDir d;
+    const CommandRun run =
+        RunTabulon({"-C", d.path(), "import", "--dry-run", "--join-lines", "--columns", "2,1", "-"},
+                   {.input = "Name,Note\r\nAnn,\"a\r\nb\"\r\n\"Bob\nLee\",c\r\n"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "2 cards would be added as cards 1 to 2; the counter would be 2\n"
+              "the field titles would be taken from the header\n");
+    EXPECT_EQ(run.err,
+              "tabulon: standard input: 2 values of several lines were each joined into one "
+              "line\n");
+    EXPECT_TRUE(Files(d).empty());
+}
+
 std::string Card(const std::vector<std::string>& fields) {
     CardRecord card;
     for (int k = 1; k <= kFieldCount; ++k)
