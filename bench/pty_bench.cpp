@@ -1,7 +1,8 @@
 // The real binary in a pseudo-terminal of 80x25: the bytes it sends for the
 // first picture and for single keys, the CPU it uses while waiting for a
 // key, the time to its first complete picture and its peak memory while it
-// sorts. Ends with one PASS/FAIL line per budget.
+// sorts, and what keys typed while the terminal is too small cost. Ends with
+// one PASS/FAIL line per budget.
 //
 //   tabulon_pty_bench [path to tabulon]
 
@@ -9,11 +10,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +87,10 @@ class CardDir {
 class PtyChild {
   public:
     // extraEnv: "NAME=value" settings on top of TERM=xterm-256color.
-    explicit PtyChild(const CardDir& dir, const std::vector<std::string>& extraEnv = {}) {
+    explicit PtyChild(const CardDir& dir, const std::vector<std::string>& extraEnv = {},
+                      int rows = 25) {
         struct winsize size {};
-        size.ws_row = 25;
+        size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = 80;
         start_ = Clock::now();
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -147,6 +151,43 @@ class PtyChild {
         if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             Fail("write to terminal");
     }
+    // Sends many bytes, reading the program's output meanwhile so that
+    // neither side waits for the other.
+    void SendAll(const std::string& bytes) {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            struct pollfd p {
+                master_, POLLIN | POLLOUT, 0
+            };
+            if (poll(&p, 1, 5000) <= 0) Fail("the terminal stopped taking keys");
+            if (p.revents & POLLIN) ReadAvailable();
+            if (!(p.revents & POLLOUT)) continue;
+            const std::size_t n = std::min<std::size_t>(65536, bytes.size() - at);
+            const ssize_t put = write(master_, bytes.data() + at, n);
+            if (put > 0) {
+                at += static_cast<std::size_t>(put);
+            } else if (errno != EAGAIN && errno != EINTR) {
+                Fail("write to terminal");
+            }
+        }
+    }
+
+    // A new window size; the terminal sends the program SIGWINCH.
+    void Resize(int rows, int cols) {
+        struct winsize size {};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(cols);
+        if (ioctl(master_, TIOCSWINSZ, &size) != 0) Fail("TIOCSWINSZ");
+    }
+
+    // Resident memory now, in KiB.
+    long ResidentKiB() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return -1;
+    }
+
     // Sends each key, waiting for the program to be quiet after each; what
     // the program sent in answer to them all.
     std::string Keys(const std::vector<std::string>& keys) {
@@ -337,6 +378,25 @@ int main(int argc, char** argv) {
         Figure("peak memory sorting 32767 cards", static_cast<double>(sortKiB), "KiB");
         Figure("peak memory at the main menu", static_cast<double>(idleKiB), "KiB");
         Figure("SORT of 32767 cards in the terminal", sortMs, "ms");
+    }
+    // 16 MiB of keys typed while the terminal is one row short: the program
+    // holds only the first few thousand, so its memory stays flat and the
+    // held keys are done with soon after the terminal grows.
+    {
+        CardDir dir(100);
+        PtyChild child(dir, {}, 24);
+        child.Drain();
+        const long before = child.ResidentKiB();
+        child.SendAll(std::string(16 << 20, 'x'));  // x means nothing at the menu
+        child.Drain();
+        const double cpu = child.CpuSeconds();
+        child.Resize(25, 80);
+        child.Drain(2000);  // a window long enough to see a replay that goes on
+        const double replay = child.CpuSeconds() - cpu;
+        const long peak = child.Finish();
+        Budget("memory growth, 16 MiB typed while too small", static_cast<double>(peak - before),
+               "KiB", 2048);
+        Budget("CPU after the resize for the held keys", replay, "s", 0.5);
     }
     return gFailures == 0 ? 0 : 1;
 }

@@ -26,8 +26,11 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-bool Printable(char c) {
-    return c >= 32 && c <= 126;
+// What a form may hold: printable ASCII and the codes 128 to 255, never a
+// control code (the starting texts here are printable ASCII).
+bool Storable(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 32 && code != 127;
 }
 
 std::vector<FormField> FieldsFrom(fuzz::FuzzInput& in) {
@@ -57,12 +60,12 @@ void CheckEditor(const FormEditor& e, const std::vector<FormField>& given) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Check(fields[i].text.size() == static_cast<std::size_t>(given[i].length));
         Check(fields[i].row == given[i].row && fields[i].column == given[i].column);
-        for (char c : fields[i].text) Check(Printable(c));
+        for (char c : fields[i].text) Check(Storable(c));
     }
     Check(e.currentField() < fields.size());
     Check(e.position() >= 0 && e.position() < fields[e.currentField()].length);
     Check(e.cursorColumn() == fields[e.currentField()].column + e.position());
-    for (char c : e.clipboard()) Check(Printable(c));
+    for (char c : e.clipboard()) Check(Storable(c));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // TABULON: the card file in the current directory (or -C's), on this
 // terminal, or one command on it: export, import, print, check.
 //
-// Exit status: 0 after QUIT or a command done, 1 when the program cannot
-// start in this directory, its terminal goes away or a command fails, 2 for a
-// usage error or no terminal it can drive, 128 + the signal after SIGHUP,
-// SIGTERM, SIGINT or SIGQUIT.
+// Exit status: 0 after QUIT, a command done, or Ctrl+C while a too-small
+// terminal shows the size message; 1 when the program cannot start in this
+// directory, its terminal goes away or a command fails; 2 for a usage error
+// or no terminal it can drive; 128 + the signal after SIGHUP, SIGTERM, SIGINT
+// or SIGQUIT.
 
 #include <fcntl.h>
 #include <unistd.h>

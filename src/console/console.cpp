@@ -14,28 +14,33 @@ void Check(bool ok) {
 void Console::SetCursor(int row, int column) {
     Check(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
     screen_.MoveCursor(row, column);
+    changed_ = true;
 }
 
 void Console::SetCursor(int row, int column, int visible) {
     Check(visible == 0 || visible == 1);
     SetCursor(row, column);
     screen_.SetCursorVisible(visible == 1);
+    changed_ = true;
 }
 
 void Console::SetCursor(int row, int column, int visible, int start, int stop) {
     Check(start >= 0 && start <= 31 && stop >= 0 && stop <= 31);
     SetCursor(row, column, visible);
     screen_.SetCursorShape(start, stop);
+    changed_ = true;
 }
 
 void Console::SetColours(int fg, int bg) {
     Check(fg >= 0 && fg <= 31 && bg >= 0 && bg <= 15);
     screen_.SetColours(fg, bg);
+    changed_ = true;
 }
 
 void Console::WriteText(std::string_view text, bool lineEnd) {
     screen_.Write(text);
     if (lineEnd) screen_.LineEnd();
+    changed_ = true;
 }
 
 void Console::WriteNumber(long value, bool lineEnd) {
@@ -45,6 +50,7 @@ void Console::WriteNumber(long value, bool lineEnd) {
 void Console::TabTo(int column) {
     Check(column >= 1 && column <= kColumns);
     screen_.TabTo(column);
+    changed_ = true;
 }
 
 void Console::WriteAt(int row, int column, std::string_view text) {
@@ -53,13 +59,20 @@ void Console::WriteAt(int row, int column, std::string_view text) {
 }
 
 Keystroke Console::PollKey() {
-    backend_.Present(screen_);
+    // Looked for between pieces of work, maybe once per card printed: the
+    // picture goes out only when it has changed.
+    if (changed_) Present();
     return backend_.ReadKey(false);
 }
 
 Keystroke Console::NextKey() {
-    backend_.Present(screen_);
+    Present();
     return backend_.ReadKey(true);
+}
+
+void Console::Present() {
+    backend_.Present(screen_);
+    changed_ = false;
 }
 
 int Console::WaitKey() {

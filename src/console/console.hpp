@@ -20,9 +20,15 @@ class Console {
     void SetCursor(int row, int column);
     void SetCursor(int row, int column, int visible);
     void SetCursor(int row, int column, int visible, int start, int stop);
-    void HideCursor() { screen_.SetCursorVisible(false); }
+    void HideCursor() {
+        screen_.SetCursorVisible(false);
+        changed_ = true;
+    }
     void SetColours(int fg, int bg);
-    void ClearTextArea() { screen_.ClearTextArea(); }
+    void ClearTextArea() {
+        screen_.ClearTextArea();
+        changed_ = true;
+    }
     void WriteText(std::string_view text, bool lineEnd = false);
     void WriteNumber(long value, bool lineEnd = false);
     void TabTo(int column);
@@ -36,11 +42,12 @@ class Console {
     void Beep() { backend_.Beep(); }
     void Alert() { backend_.Alert(); }
     // Shows the picture now, before long work that reads no key.
-    void Present() { backend_.Present(screen_); }
+    void Present();
 
   private:
     Backend& backend_;
     Screen screen_;
+    bool changed_ = true;  // since the picture was last shown
 };
 
 }  // namespace tabulon

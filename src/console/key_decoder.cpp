@@ -403,9 +403,10 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(std::size_t start, bool timedOut) const 
     if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return {Scan::Swallow, length};
     // A typed symbol whose glyph sits at a control code (an arrow, a note)
-    // would act as that control key; such characters have no typed form.
+    // would act as that control key, so it cannot be typed as a character
+    // any more than one without a code page 437 form.
     auto code = cp437::FromUnicode(value);
-    if (!code || *code < 0x20 || *code == 0x7F) return {Scan::Swallow, length};
+    if (!code || *code < 0x20 || *code == 0x7F) return {Scan::Key, length, Keystroke::Unstorable()};
     return {Scan::Key, length, Keystroke::Char(*code)};
 }
 

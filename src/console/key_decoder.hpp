@@ -6,8 +6,9 @@
 // Understood without any terminal description: the xterm, VTE, tmux, rxvt and
 // Linux console sequences for cursor, editing and function keys, with their
 // Shift, Ctrl and Alt forms; Esc followed by a key as Alt+that key; UTF-8
-// characters, turned into code page 437 (one with no code page 437 form is
-// dropped). An escape sequence that means no key is swallowed whole.
+// characters, turned into code page 437 (one with no code page 437 form the
+// program can store comes as Keystroke::Unstorable). An escape sequence that
+// means no key is swallowed whole, and so are bytes that are not UTF-8.
 //
 // A lone Esc is only known to be the Esc key once the escape delay has passed
 // with nothing after it; so is any other incomplete sequence.

@@ -30,6 +30,7 @@ std::optional<Keystroke> FromName(std::string_view name) {
     if (name == "bs") return Keystroke::Char(ch::kBackspace);
     if (name == "lt") return Keystroke::Char('<');
     if (name == "idle") return Keystroke{};
+    if (name == "unstorable") return Keystroke::Unstorable();
     for (const auto& n : kNamedScans)
         if (name == n.name) return Keystroke::Extended(n.scan);
     auto number = [](std::string_view digits) -> std::optional<int> {
@@ -81,6 +82,7 @@ std::vector<Keystroke> ParseKeys(std::string_view script) {
 
 std::string KeyName(const Keystroke& key) {
     if (key.empty()) return "<idle>";
+    if (key.unstorable()) return "<unstorable>";
     if (key.extended()) {
         int s = key.last();
         for (const auto& n : kNamedScans)

@@ -57,9 +57,17 @@ struct Keystroke {
 
     static Keystroke Char(int code) { return {std::string(1, static_cast<char>(code))}; }
     static Keystroke Extended(int scan) { return {std::string{'\0', static_cast<char>(scan)}}; }
+    // A character typed at the terminal that the program cannot store: one
+    // with no code page 437 form (a euro sign, a CJK letter), or a symbol
+    // whose glyph sits at a control code and would otherwise act as that
+    // control key. It comes as an extended key of scan code 0, which no
+    // screen acts on, so each screen treats it as it treats an unused key and
+    // a form can sound the beep at it.
+    static Keystroke Unstorable() { return Extended(0); }
 
     bool empty() const { return text.empty(); }
     bool extended() const { return text.size() == 2 && text[0] == '\0'; }
+    bool unstorable() const { return *this == Unstorable(); }
     int first() const { return text.empty() ? -1 : static_cast<std::uint8_t>(text.front()); }
     int last() const { return text.empty() ? -1 : static_cast<std::uint8_t>(text.back()); }
     bool operator==(const Keystroke&) const = default;
@@ -82,7 +90,8 @@ constexpr std::optional<int> AltScanCode(char letter) {
 // <enter> <esc> <tab> <bs> <lt> <up> <down> <left> <right> <home> <end>
 // <pgup> <pgdn> <ins> <del> <f1>..<f12> <c-f1>..<c-f10> <c-home> <c-end>
 // <c-left> <c-right> <c-a>..<c-z> <a-a>..<a-z> <x-NNN> (any extended scan
-// code) <#NNN> (any character code) and <idle> (no key for one poll).
+// code) <#NNN> (any character code), <unstorable> (a typed character the
+// program cannot store) and <idle> (no key for one poll).
 std::vector<Keystroke> ParseKeys(std::string_view script);
 
 // The script text of one keystroke; ParseKeys(KeyName(k)) gives back k.

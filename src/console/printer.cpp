@@ -3,37 +3,48 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <optional>
+#include <utility>
 
+#include "base/cp437.hpp"
 #include "base/exit_request.hpp"
 #include "base/run_error.hpp"
+#include "console/print_command.hpp"
 #include "console/screen.hpp"
-
-extern char** environ;
 
 namespace tabulon {
 namespace {
 
-constexpr const char* kDefaultPrinter = "/dev/lp0";
+constexpr const char* kParallelPrinter = "/dev/lp0";
 
 // The general message covers every printer failure without one of its own:
 // a printer that cannot be opened, a command that has gone or failed, and
 // one that takes no byte within the time limit.
 constexpr int kUnavailable = code::kDeviceUnavailable;
 constexpr int kTimedOut = code::kDeviceTimeout;
+
+// Blocks are gathered up to this much before a write: a file's as a copying
+// tool would, a printer's or a command's up to what a one-page pipe holds,
+// so that a key that stops the printing finds few cards still to come out.
+constexpr std::size_t kFileBatch = 128 * 1024;
+constexpr std::size_t kPrinterBatch = 4096;
+// Text longer than this goes out even in the middle of a block.
+constexpr std::size_t kMostPending = 4 * kFileBatch;
+// How often a printer that keeps a block waiting lets a key stop it.
+constexpr auto kStopCheck = std::chrono::milliseconds(100);
+// A parallel port may say "writable" at once and still refuse the bytes; it
+// is asked again after this pause rather than in a tight loop.
+constexpr auto kRefusedPause = std::chrono::milliseconds(30);
 
 // What a failed write means for the print-out.
 int CodeForWriteErrno(int err, int fd) {
@@ -46,7 +57,7 @@ int CodeForWriteErrno(int err, int fd) {
             // A parallel port tells a printer fault (its error line, active
             // low) apart from other trouble.
             int status = 0;
-            if (ioctl(fd, LPGETSTATUS, &status) == 0 && (status & LP_PERRORP) == 0)
+            if (fd >= 0 && ioctl(fd, LPGETSTATUS, &status) == 0 && (status & LP_PERRORP) == 0)
                 return code::kDeviceFault;
             return code::kDeviceError;
         }
@@ -57,305 +68,17 @@ int CodeForWriteErrno(int err, int fd) {
     }
 }
 
-// SIGPIPE would end TABULON when a print command goes away; a failed write
-// (EPIPE) is reported instead.
-void IgnoreSigpipe() {
-    static bool done = false;
-    if (done) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
-    done = true;
-}
-
-void CloseFd(int fd) {
-    // Linux releases the descriptor even when close reports EINTR.
-    if (fd >= 0) ::close(fd);
-}
-
-using Clock = std::chrono::steady_clock;
-
-// How a wait ended: the command exited (with `status`), the time limit
-// passed, or the program was asked to end meanwhile.
-enum class Ended { kExited, kTimeUp, kExitRequested };
-
-struct Outcome {
-    Ended how = Ended::kExited;
-    int status = 0;
-};
-
-// A parallel port may say "writable" at once and still refuse the bytes; it
-// is asked again after this pause rather than in a tight loop.
-constexpr auto kRefusedPause = std::chrono::milliseconds(30);
-// How long a command that is told to stop may take before it is killed.
-constexpr auto kStopGrace = std::chrono::milliseconds(500);
-
-enum class Wake { kReady, kNotYet, kExitRequested };
-
-// The last line a command wrote on its standard error, kept for the cause of
-// its failure; the rest goes nowhere, so nothing reaches the screen.
-class ErrorTail {
-  public:
-    // Takes what the command has written so far, without waiting.
-    void Drain(int fd) {
-        if (fd < 0) return;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            Take(std::string_view(buf, static_cast<std::size_t>(n)));
-        }
-    }
-    // The last line that holds any text.
-    std::string Line() const { return partial_.empty() ? last_ : partial_; }
-
-  private:
-    void Take(std::string_view bytes) {
-        for (char ch : bytes) {
-            if (ch == '\n' || ch == '\r') {
-                if (!partial_.empty()) last_ = std::move(partial_);
-                partial_.clear();
-            } else if (partial_.size() < kMaxLine) {
-                partial_ += ch;
-            }
-        }
-    }
-    static constexpr std::size_t kMaxLine = 200;
-    std::string last_;
-    std::string partial_;
-};
-
-// Waits up to `span` for `fd` (with none, only sleeps), taking what a
-// command writes on its standard error (`errFd`) meanwhile. With `heedExit`,
-// a request to end the program cuts the wait short: the exit signals stay
-// blocked from the look at the request until ppoll lets them in, so one that
-// comes in between still ends the wait.
-Wake WaitOn(int fd, short events, Clock::duration span, bool heedExit, int errFd = -1,
-            ErrorTail* tail = nullptr) {
-    sigset_t exits;
-    sigset_t previous;
-    if (heedExit) {
-        sigemptyset(&exits);
-        for (int sig : kExitSignals) sigaddset(&exits, sig);
-        pthread_sigmask(SIG_BLOCK, &exits, &previous);
-        if (PendingExitSignal() != 0) {
-            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-            return Wake::kExitRequested;
-        }
-    }
-    const auto end = Clock::now() + std::max(span, Clock::duration::zero());
-    Wake result = Wake::kNotYet;
-    for (;;) {
-        const auto left = std::max(end - Clock::now(), Clock::duration::zero());
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        timespec t{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        pollfd p[2] = {{fd, events, 0}, {errFd, POLLIN, 0}};
-        const int n = ppoll(p, 2, &t, heedExit ? &previous : nullptr);
-        if (heedExit && PendingExitSignal() != 0) {
-            result = Wake::kExitRequested;
-            break;
-        }
-        if (n > 0 && p[1].revents != 0 && tail) {
-            tail->Drain(errFd);
-            // At the end of its standard error only the other wait is left.
-            if ((p[1].revents & (POLLHUP | POLLERR)) != 0 && (p[1].revents & POLLIN) == 0)
-                errFd = -1;
-        }
-        if (n > 0 && fd >= 0 && p[0].revents != 0) {
-            result = Wake::kReady;
-            break;
-        }
-        if (n == 0 || left == Clock::duration::zero()) break;
-    }
-    if (heedExit) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
-}
-
-// Waits for the command to exit, until `deadline`. A pidfd wakes the wait
-// when it exits; without one (an old kernel) it is looked at every 20 ms.
-Outcome WaitForCommand(pid_t pid, Clock::time_point deadline, bool heedExit, int errFd = -1,
-                       ErrorTail* tail = nullptr) {
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    Outcome outcome{Ended::kTimeUp, 0};
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) {
-            // A command that cannot be waited for has not exited well.
-            outcome = {Ended::kExited, r == pid ? status : -1};
-            break;
-        }
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) break;
-        const Wake w =
-            pidfd >= 0
-                ? WaitOn(pidfd, POLLIN, left, heedExit, errFd, tail)
-                : WaitOn(-1, 0, std::min<Clock::duration>(left, std::chrono::milliseconds(20)),
-                         heedExit, errFd, tail);
-        if (w == Wake::kExitRequested) {
-            outcome.how = Ended::kExitRequested;
-            break;
-        }
-    }
-    if (pidfd >= 0) ::close(pidfd);
-    return outcome;
-}
-
-// Ends the command's whole process group: SIGTERM, then SIGKILL for what is
-// left after a short grace; the command itself is reaped.
-void StopCommand(pid_t pid) {
-    kill(-pid, SIGTERM);
-    const bool exited = WaitForCommand(pid, Clock::now() + kStopGrace, false).how == Ended::kExited;
-    kill(-pid, SIGKILL);
-    if (exited) return;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
-
-// An open printer: a device or file descriptor, or the input pipe of a
-// command with the command's process.
-struct PrinterChannel::Stream {
-    int fd = -1;
-    pid_t pid = -1;    // the command, in its own process group; -1 for a device or file
-    int errFd = -1;    // the read end of the command's standard error
-    ErrorTail errors;  // the last line it wrote there
-
-    Stream() = default;
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-    // A stream dropped without a Close, when the channel's limit is not to hand.
-    ~Stream() { Close(kDefaultTimeLimitMs); }
-
-    // Closes the stream. A command is given up to `limitMs` to finish; it is
-    // stopped when it takes longer or the program is asked to end meanwhile.
-    Outcome Close(int limitMs) {
-        CloseFd(fd);
-        fd = -1;
-        if (pid < 0) return {};
-        const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-        Outcome outcome = WaitForCommand(pid, deadline, true, errFd, &errors);
-        if (outcome.how != Ended::kExited) StopCommand(pid);
-        errors.Drain(errFd);
-        CloseFd(errFd);
-        errFd = -1;
-        pid = -1;
-        return outcome;
-    }
-
-    void Stop() {
-        CloseFd(fd);
-        fd = -1;
-        if (pid >= 0) StopCommand(pid);
-        CloseFd(errFd);
-        errFd = -1;
-        pid = -1;
-    }
-};
-
-namespace {
-
-int OpenPath(const std::string& path) {
-    // A device is never created; a file collects every print-out, like paper.
-    int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-    if (!path.starts_with("/dev/")) flags |= O_APPEND | O_CREAT;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-struct Command {
-    int fd = -1;     // the pipe into the command's standard input
-    pid_t pid = -1;  // also the id of its process group
-    int errFd = -1;  // the pipe from its standard error
-    int error = 0;   // errno when it could not be started
-};
-
-// Runs the command by /bin/sh with its standard input reading from a pipe.
-// Its output goes to /dev/null and its standard error to a pipe of ours, so
-// that it cannot write over the screen; its own process group keeps the
-// terminal's Ctrl+C away from it.
-Command StartCommand(const std::string& command) {
-    IgnoreSigpipe();
-    int ends[2];
-    int errEnds[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return {.error = errno};
-    if (pipe2(errEnds, O_CLOEXEC) != 0) {
-        const int err = errno;
-        CloseFd(ends[0]);
-        CloseFd(ends[1]);
-        return {.error = err};
-    }
-    // Only our ends wait with a time limit; the command reads and writes as usual.
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    fcntl(errEnds[0], F_SETFL, O_NONBLOCK);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errEnds[1], STDERR_FILENO);
-    sigset_t none;
-    sigset_t defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    char sh[] = "/bin/sh";
-    char dashC[] = "-c";
-    std::string line = command;
-    char* argv[] = {sh, dashC, line.data(), nullptr};
-    pid_t pid = -1;
-    int err = posix_spawn(&pid, sh, &actions, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    CloseFd(ends[0]);
-    CloseFd(errEnds[1]);
-    if (err != 0) {
-        CloseFd(ends[1]);
-        CloseFd(errEnds[0]);
-        return {.error = err};
-    }
-    return {.fd = ends[1], .pid = pid, .errFd = errEnds[0]};
-}
-
-}  // namespace
-
-PrinterChannel::PrinterChannel() = default;
-
-PrinterChannel::PrinterChannel(std::string target) : target_(std::move(target)), fixed_(true) {}
-
-PrinterChannel::~PrinterChannel() {
-    if (stream_) stream_->Close(timeLimitMs_);
-}
-
-void PrinterChannel::Fail(int code, std::string cause) {
-    failureCause_ = std::move(cause);
-    Raise(code);
-}
-
-namespace {
-
 std::string SystemError(const std::string& what, int err) {
     return what + ": " + std::strerror(err);
 }
 
+std::string TimeLimitText(int ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+}
+
 // How a command ended, for the cause of its failure.
-std::string CommandEnd(const std::string& command, int status, const std::string& lastLine) {
-    std::string text = "print command \"" + command + "\" ";
+std::string CommandEnd(const std::string& name, int status, const std::string& lastLine) {
+    std::string text = name + " ";
     if (status >= 0 && WIFEXITED(status))
         text += "exited with status " + std::to_string(WEXITSTATUS(status));
     else if (status >= 0 && WIFSIGNALED(status))
@@ -366,60 +89,186 @@ std::string CommandEnd(const std::string& command, int status, const std::string
     return text;
 }
 
-std::string TimeLimitText(int ms) {
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+bool Failed(int status) {
+    return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+// The spooler's client, where the shell would find it.
+std::optional<std::string> FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat st {};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace
 
+// One job's printer: a device or file descriptor, or a command's input.
+struct PrinterChannel::Stream {
+    std::string name;  // for the causes of failures
+    int fd = -1;
+    bool isFile = false;  // a regular file: gathered into large writes
+    bool utf8 = false;    // the spooler: text converted from code page 437
+    std::optional<PrintCommand> command;
+
+    ~Stream() {
+        if (!command && fd >= 0) ::close(fd);
+    }
+};
+
+PrinterChannel::PrinterChannel() = default;
+
+PrinterChannel::PrinterChannel(std::string target) : target_(std::move(target)), fixed_(true) {}
+
+PrinterChannel::~PrinterChannel() {
+    try {
+        EndJob();
+    } catch (...) {
+    }
+    ReapLeftRunning();
+}
+
+void PrinterChannel::Fail(int code, std::string cause) {
+    failureCause_ = std::move(cause);
+    Raise(code);
+}
+
+void PrinterChannel::ReapLeftRunning() {
+    std::erase_if(leftRunning_, Reaped);
+}
+
 void PrinterChannel::Open() {
+    ReapLeftRunning();
+    failureCause_.clear();
+    std::string target = target_;
     if (!fixed_) {
         const char* setting = std::getenv("TABULON_PRINTER");
-        target_ = setting ? setting : "";
-        fixed_ = true;
+        target = setting ? setting : "";
     }
-    std::string target = target_.empty() ? kDefaultPrinter : target_;
     auto stream = std::make_unique<Stream>();
-    if (target.starts_with('|')) {
-        const Command command = StartCommand(target.substr(1));
-        if (command.error != 0)
-            Fail(kUnavailable, SystemError("cannot start the print command", command.error));
-        stream->fd = command.fd;
-        stream->pid = command.pid;
-        stream->errFd = command.errFd;
-    } else {
-        stream->fd = OpenPath(target);
-        if (stream->fd < 0) Fail(kUnavailable, SystemError("cannot open " + target, errno));
+    std::optional<std::string> spooler;
+    if (target.empty()) {
+        if (access(kParallelPrinter, F_OK) == 0) {
+            target = kParallelPrinter;
+        } else if (!(spooler = FindOnPath("lp"))) {
+            Fail(kUnavailable, std::string("no printer: there is no ") + kParallelPrinter +
+                                   " and no lp to spool with");
+        }
     }
+    if (spooler || target.starts_with('|')) {
+        stream->name = spooler ? "lp" : "print command \"" + target.substr(1) + "\"";
+        stream->utf8 = spooler.has_value();
+        const int err =
+            spooler ? stream->command.emplace().Start(*spooler, {"lp", "-s"})
+                    : stream->command.emplace().Start("/bin/sh", {"sh", "-c", target.substr(1)});
+        if (err != 0) Fail(kUnavailable, SystemError("cannot start " + stream->name, err));
+        stream->fd = stream->command->input();
+        utf8_ = stream->utf8;
+        stream_ = std::move(stream);
+        return;
+    }
+
+    // A device is never created; a file collects every print-out, like paper.
+    stream->name = target;
+    const bool device = target.starts_with("/dev/");
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | (device ? 0 : O_APPEND);
+    const auto open = [&target](int how) {
+        int fd;
+        do {
+            fd = ::open(target.c_str(), how, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = open(flags);
+    bool created = false;  // by this open, so that a refused one is not left behind
+    if (fd < 0 && errno == ENOENT && !device) {
+        fd = open(flags | O_CREAT | O_EXCL);
+        created = fd >= 0;
+        // A link to a file yet to be made, or a file made meanwhile.
+        if (fd < 0 && errno == EEXIST) fd = open(flags | O_CREAT);
+    }
+    if (fd < 0) Fail(kUnavailable, SystemError("cannot open " + target, errno));
+    stream->fd = fd;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) Fail(kUnavailable, SystemError("cannot open " + target, errno));
+    if (refusal_ && refusal_(st.st_dev, st.st_ino)) {
+        stream.reset();
+        if (created) unlink(target.c_str());
+        Fail(kUnavailable, "will not print to " + target + ": it is one of the card files");
+    }
+    stream->isFile = S_ISREG(st.st_mode);
+    utf8_ = false;
     stream_ = std::move(stream);
 }
 
-void PrinterChannel::Send(std::string_view bytes) {
-    if (bytes.empty()) return;
+void PrinterChannel::Append(std::string_view text) {
     if (!stream_) Open();
+    if (utf8_) {
+        for (char ch : text) AppendUtf8(pending_, cp437::ToUnicode(static_cast<std::uint8_t>(ch)));
+    } else {
+        pending_ += text;
+    }
+    if (pending_.size() >= kMostPending) Send({});
+}
+
+int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
+    if (pending_.empty() || !stream_) return 0;
+    int dropped = 0;
+    Stream& s = *stream_;
     const auto limit = std::chrono::milliseconds(timeLimitMs_);
-    auto lastProgress = Clock::now();
+    auto lastProgress = PrinterClock::now();
     bool refused = false;  // the last wait said writable, yet the write would block
-    // A command is stopped on the way out rather than left printing.
+    bool stopNoted = !stopRequested;
+    ErrorTail noTail;
+    const int errFd = s.command ? s.command->errors() : -1;
+    ErrorTail& tail = s.command ? s.command->tail() : noTail;
+    // A job cut short by the program's end is not sent: a command is stopped.
     auto exitNow = [this] {
-        stream_->Stop();
+        if (stream_->command) stream_->command->Stop();
         stream_.reset();
+        pending_.clear();
+        blockEnds_.clear();
         ExitForPendingSignal();
     };
     int failure = 0;
     std::string cause;
-    const std::string name = target_.empty() ? kDefaultPrinter : target_;
+    std::string_view bytes = pending_;
     while (!bytes.empty()) {
-        ssize_t n = ::write(stream_->fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(s.fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            lastProgress = Clock::now();
+            lastProgress = PrinterClock::now();
             refused = false;
             continue;
         }
         if (n == 0) {
             failure = code::kDeviceError;
-            cause = "cannot write to " + name + ": it takes no bytes";
+            cause = "cannot write to " + s.name + ": it takes no bytes";
             break;
         }
         if (errno == EINTR) {
@@ -427,54 +276,95 @@ void PrinterChannel::Send(std::string_view bytes) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            failure = CodeForWriteErrno(errno, stream_->fd);
-            cause = SystemError("cannot write to " + name, errno);
+            failure = CodeForWriteErrno(errno, s.fd);
+            cause = SystemError("cannot write to " + s.name, errno);
             break;
         }
-        const auto left = limit - (Clock::now() - lastProgress);
-        if (left <= Clock::duration::zero()) {
+        const auto left = limit - (PrinterClock::now() - lastProgress);
+        if (left <= PrinterClock::duration::zero()) {
             failure = kTimedOut;
-            cause = name + " took no bytes for " + TimeLimitText(timeLimitMs_);
+            cause = s.name + " took no bytes for " + TimeLimitText(timeLimitMs_);
             break;
         }
+        const auto span = stopNoted ? left : std::min<PrinterClock::duration>(left, kStopCheck);
         Wake w;
         if (refused) {
-            w = WaitOn(-1, 0, std::min<Clock::duration>(left, kRefusedPause), true, stream_->errFd,
-                       &stream_->errors);
+            w = WaitOn(-1, 0, std::min<PrinterClock::duration>(span, kRefusedPause), true, errFd,
+                       tail);
             refused = false;
         } else {
-            w = WaitOn(stream_->fd, POLLOUT, left, true, stream_->errFd, &stream_->errors);
+            w = WaitOn(s.fd, POLLOUT, span, true, errFd, tail);
             refused = w == Wake::kReady;
         }
         if (w == Wake::kExitRequested) exitNow();
+        if (!stopNoted && stopRequested()) {
+            // The block under way is finished; those not begun are dropped.
+            stopNoted = true;
+            const std::size_t sent = pending_.size() - bytes.size();
+            std::size_t start = 0;
+            std::size_t cut = pending_.size();
+            for (std::size_t end : blockEnds_) {
+                if (end > sent) {
+                    cut = sent == start ? start : end;
+                    break;
+                }
+                start = end;
+            }
+            dropped = static_cast<int>(std::count_if(blockEnds_.begin(), blockEnds_.end(),
+                                                     [cut](std::size_t e) { return e > cut; }));
+            bytes = bytes.substr(0, cut - sent);
+        }
     }
-    if (failure == 0) return;
-    // A command that failed is given up (and stopped when it hangs); the
-    // next output starts it again. Devices and files stay open.
-    if (stream_->pid >= 0) {
-        std::unique_ptr<Stream> job = std::move(stream_);
+    pending_.clear();
+    blockEnds_.clear();
+    if (failure == 0) return dropped;
+
+    // The job is given up; the next output starts the printer again.
+    std::unique_ptr<Stream> job = std::move(stream_);
+    if (job->command) {
         if (failure == kTimedOut) {
-            job->Stop();
+            job->command->Stop();
         } else {
-            const Outcome outcome = job->Close(timeLimitMs_);
-            if (outcome.how == Ended::kExitRequested) ExitForPendingSignal();
             // A command that has gone says best why.
-            if (outcome.how == Ended::kExited)
-                cause =
-                    WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0
-                        ? "print command \"" + name.substr(1) + "\" ended before taking every byte"
-                        : CommandEnd(name.substr(1), outcome.status, job->errors.Line());
+            const auto outcome =
+                job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
+            if (outcome.how != PrintCommand::End::kExited)
+                leftRunning_.push_back(job->command->LeftRunning());
+            if (outcome.how == PrintCommand::End::kExitRequested) ExitForPendingSignal();
+            if (outcome.how == PrintCommand::End::kExited)
+                cause = Failed(outcome.status)
+                            ? CommandEnd(job->name, outcome.status, job->command->tail().Line())
+                            : job->name + " ended before taking every byte";
         }
     }
     Fail(failure, cause);
 }
 
 void PrinterChannel::WriteText(std::string_view text, bool lineEnd) {
-    Send(text);
+    if (!text.empty()) Append(text);
     column_ += static_cast<int>(text.size());
     if (lineEnd) {
-        Send("\r\n");
+        // Line ends stay control codes, whatever the text is converted to.
+        if (!stream_) Open();
+        pending_ += "\r\n";
         column_ = 1;
+    }
+}
+
+void PrinterChannel::WriteLines(std::string_view lines) {
+    if (lines.empty()) return;
+    if (!stream_) Open();
+    if (!utf8_) {
+        pending_ += lines;
+        column_ = 1;
+        if (pending_.size() >= kMostPending) Send({});
+        return;
+    }
+    while (!lines.empty()) {
+        std::size_t end = lines.find("\r\n");
+        if (end == std::string_view::npos) end = lines.size();
+        WriteText(lines.substr(0, end), end < lines.size());
+        lines.remove_prefix(std::min(lines.size(), end + 2));
     }
 }
 
@@ -485,23 +375,47 @@ void PrinterChannel::WriteNumber(long value, bool lineEnd) {
 void PrinterChannel::TabTo(int column) {
     if (column < 1 || column > kColumns) Raise(code::kIllegalFunctionCall);
     if (column_ > column) WriteText("", true);
-    WriteText(std::string(column - column_, ' '));
+    if (column_ < column) {
+        if (!stream_) Open();
+        pending_.append(static_cast<std::size_t>(column - column_), ' ');
+        column_ = column;
+    }
+}
+
+int PrinterChannel::EndBlock(const std::function<bool()>& stopRequested) {
+    if (!stream_ || pending_.empty()) return 0;
+    blockEnds_.push_back(pending_.size());
+    if (pending_.size() < (stream_->isFile ? kFileBatch : kPrinterBatch)) return 0;
+    return Send(stopRequested);
 }
 
 void PrinterChannel::EndJob() {
-    if (!stream_ || stream_->pid < 0) return;
+    if (!stream_) {
+        pending_.clear();
+        blockEnds_.clear();
+        return;
+    }
+    Send({});
     std::unique_ptr<Stream> job = std::move(stream_);
-    const Outcome outcome = job->Close(timeLimitMs_);
+    if (!job->command) {
+        const int fd = std::exchange(job->fd, -1);
+        if (::close(fd) != 0 && errno != EINTR)
+            Fail(CodeForWriteErrno(errno, -1), SystemError("cannot write to " + job->name, errno));
+        return;
+    }
+    const auto outcome =
+        job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
     switch (outcome.how) {
-        case Ended::kExited:
-            if (!WIFEXITED(outcome.status) || WEXITSTATUS(outcome.status) != 0)
+        case PrintCommand::End::kExited:
+            if (Failed(outcome.status))
                 Fail(kUnavailable,
-                     CommandEnd(target_.substr(1), outcome.status, job->errors.Line()));
+                     CommandEnd(job->name, outcome.status, job->command->tail().Line()));
             return;
-        case Ended::kTimeUp:
-            Fail(kTimedOut, "print command \"" + target_.substr(1) + "\" did not end within " +
-                                TimeLimitText(timeLimitMs_));
-        case Ended::kExitRequested:
+        case PrintCommand::End::kTimeUp:
+            leftRunning_.push_back(job->command->LeftRunning());
+            return;
+        case PrintCommand::End::kExitRequested:
+            leftRunning_.push_back(job->command->LeftRunning());
             ExitForPendingSignal();
     }
 }

@@ -1,22 +1,32 @@
 #pragma once
 // The printer channel: a raw byte stream in code page 437 with CR LF line
 // ends and a column of its own. It reaches the printer named by the setting
-// TABULON_PRINTER (a /dev path, a file to append to, or "|command"), opened
-// at the first output and kept open for the run (a command is closed and
-// waited for at the end of each print job, so a spooler sends it then).
+// TABULON_PRINTER, read at the first output of each print job: unset, the
+// parallel printer /dev/lp0 or, without one, the spooler through `lp` (the
+// text then converted to UTF-8); a /dev path; a file to append to; or
+// "|command". Each job opens the printer afresh and EndJob closes it, so a
+// file moved away between two jobs is started anew, and a command gets its
+// whole job when its input closes. Text is gathered and goes out a block at
+// a time (PRINT's card), a file's in larger writes; a key can stop the
+// printing while the printer keeps a block waiting.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabulon {
 
 class PrinterChannel {
   public:
-    // target: where to print, in the form of the setting (empty means
-    // /dev/lp0); without one, TABULON_PRINTER is read at the first output.
+    // target: where to print, in the form of the setting (empty: the default
+    // printer); without one, TABULON_PRINTER is read at each job's first output.
     PrinterChannel();
     explicit PrinterChannel(std::string target);
+    // Sends what is left and ends the job, reporting nothing.
     ~PrinterChannel();
     PrinterChannel(const PrinterChannel&) = delete;
     PrinterChannel& operator=(const PrinterChannel&) = delete;
@@ -24,38 +34,65 @@ class PrinterChannel {
     void WriteText(std::string_view text, bool lineEnd = false);
     void WriteNumber(long value, bool lineEnd = false);
     void TabTo(int column);
-    // End of one print job: a command's input is closed and the command waited
-    // for (a non-zero exit raises the general error; one still running after
-    // the time limit is stopped and raises it too); devices and files stay open.
-    // A signal that ends the program ends any printer wait with ProgramExit.
+    // Whole lines at once, each ended by CR LF within `lines`: as WriteText
+    // of each line with a line end, in one step. Converted to UTF-8, a CR LF
+    // pair stands for a line end wherever it comes.
+    void WriteLines(std::string_view lines);
+
+    // Ends one block of the print-out (PRINT's card). Blocks are gathered
+    // into large writes: a file's up to 128 KiB, a printer's or a command's
+    // up to one page. While the printer keeps them waiting, stopRequested is
+    // asked every tenth of a second; once it says stop, the block under way
+    // is finished and those not begun are dropped. Returns how many were
+    // dropped. stopRequested may be empty.
+    int EndBlock(const std::function<bool()>& stopRequested);
+
+    // End of one print job: what is left goes out and the printer is closed.
+    // A command's input is closed and the command given the time limit to
+    // end: a failure it reports by then raises the general error; one still
+    // working then is left to finish, never killed. A signal that ends the
+    // program ends any printer wait with ProgramExit.
     void EndJob();
+
+    // Files the printer must never write to, such as the card files: asked
+    // with the identity of each file or device the printer opens; true
+    // refuses it with the general error. Empty: none.
+    using Refusal = std::function<bool(dev_t device, ino_t inode)>;
+    void RefuseFiles(Refusal refusal) { refusal_ = std::move(refusal); }
 
     int column() const { return column_; }
     // Why the last printer failure happened, as one line for a message on
     // standard error: what was being done and the system's reason, or how a
     // print command ended with the last line it wrote on its standard error.
-    // Empty before any failure.
+    // Empty until a job fails; each job starts without one.
     std::string FailureCause() const { return failureCause_; }
-    // How long a printer may take no byte, or a command take to end after its
-    // job, before the output fails.
+
+    // How long a printer may take no byte, or a command take to report how
+    // its job went, before the output fails or the command is left to finish.
     static constexpr int kDefaultTimeLimitMs = 10000;
     void SetTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
 
   private:
-    void Send(std::string_view bytes);
+    struct Stream;
     void Open();
+    // Sends the gathered bytes; see EndBlock for stopRequested.
+    int Send(const std::function<bool()>& stopRequested);
+    void Append(std::string_view text);
     // Notes the cause and raises the failure's code.
     [[noreturn]] void Fail(int code, std::string cause);
-    // The command's failure, from how it ended, raised when it failed.
-    void FailIfCommandFailed(int status);
+    void ReapLeftRunning();
 
-    struct Stream;
     std::string target_;
     bool fixed_ = false;
     std::unique_ptr<Stream> stream_;
+    bool utf8_ = false;                   // the stream's: text goes out converted to UTF-8
+    std::string pending_;                 // gathered, not yet sent
+    std::vector<std::size_t> blockEnds_;  // where the ended blocks in it end
     int column_ = 1;
     int timeLimitMs_ = kDefaultTimeLimitMs;
     std::string failureCause_;
+    Refusal refusal_;
+    std::vector<pid_t> leftRunning_;  // commands of earlier jobs still finishing
 };
 
 }  // namespace tabulon

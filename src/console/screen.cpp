@@ -1,5 +1,6 @@
 #include "console/screen.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 namespace tabulon {
@@ -12,10 +13,12 @@ std::uint8_t AttributeFor(int fg, int bg) {
 
 std::string SignedNumber(long value) {
     char buf[32];
-    std::snprintf(
-        buf, sizeof buf, "%c%lu ", value < 0 ? '-' : ' ',
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value));
-    return buf;
+    buf[0] = value < 0 ? '-' : ' ';
+    const unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    char* end = std::to_chars(buf + 1, buf + sizeof buf - 1, magnitude).ptr;
+    *end++ = ' ';
+    return std::string(buf, end);
 }
 
 Screen::Screen() {

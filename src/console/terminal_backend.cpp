@@ -18,7 +18,9 @@
 #include "base/program_exit.hpp"
 #include "console/colour_mode.hpp"
 #include "console/key_decoder.hpp"
+#include "console/key_hold.hpp"
 #include "console/linux_console.hpp"
+#include "console/size_message.hpp"
 #include "console/terminal_facts.hpp"
 #include "console/terminal_picture.hpp"
 #include "console/terminal_signals.hpp"
@@ -163,6 +165,7 @@ struct TerminalBackend::State {
     std::string hideCursor;  // civis, cnorm
     std::string showCursor;
     KeyDecoder decoder{EscDelay()};
+    KeyHold held;                // keys typed while the terminal was too small
     std::optional<Screen> last;  // the picture last presented
     bool repaintAll = true;      // the terminal does not show `last` (start, resize)
     bool cursorShown = false;
@@ -181,6 +184,7 @@ struct TerminalBackend::State {
     void TakeResize();
     void CheckExit();
     bool WaitInput(int timeoutMs);
+    int InputTimeout(bool wait) const;
     [[noreturn]] void TerminalGone(const char* why);
     Keystroke WithHeldModifiers(const Keystroke& key) const;
     void Bell();
@@ -360,14 +364,14 @@ void TerminalBackend::State::TakeResize() {
     repaintAll = true;
 }
 
-// Shows what size is needed and waits for it; keys typed meanwhile are kept.
+// Shows what size is needed and waits for it. Keys typed meanwhile are held
+// to act afterwards, up to the hold's bound (one bell says that keys were
+// dropped); Ctrl+C is the way out and ends the program as QUIT does.
 void TerminalBackend::State::WaitUntilLargeEnough() {
+    const std::size_t droppedBefore = held.dropped();
+    bool rang = false;
     while (LINES < kRows || COLS < kColumns) {
-        const std::string needed = std::to_string(kColumns) + "x" + std::to_string(kRows);
-        const std::string now = std::to_string(COLS) + "x" + std::to_string(LINES);
-        std::string line = "TABULON needs a terminal of " + needed + ", this one is " + now;
-        // In a narrow window the short form keeps both sizes in sight.
-        if (static_cast<int>(line.size()) > COLS) line = "Need " + needed + ", now " + now;
+        const std::string line = SizeMessage(COLS, LINES);
         wbkgdset(stdscr, ' ');
         werase(stdscr);
         wattrset(stdscr, A_NORMAL);
@@ -381,7 +385,13 @@ void TerminalBackend::State::WaitUntilLargeEnough() {
         repaintAll = true;
         while (!ResizePending()) {
             CheckExit();
-            WaitInput(-1);
+            WaitInput(InputTimeout(true));
+            if (held.Collect(decoder, Clock::now()) == KeyHold::Collected::kLeave)
+                throw ProgramExit(0);
+            if (held.dropped() != droppedBefore && !rang) {
+                Bell();
+                rang = true;
+            }
         }
         TakeResize();
     }
@@ -430,23 +440,30 @@ Keystroke TerminalBackend::State::WithHeldModifiers(const Keystroke& key) const 
     return WithModifiers(key, HeldModifiers());
 }
 
+// How long a wait for input may block: without limit (wait) or not at all,
+// except that a sequence begun but not complete (a lone Esc so far) is
+// settled within the Esc delay, for a poll too: that key has been typed.
+int TerminalBackend::State::InputTimeout(bool wait) const {
+    if (auto deadline = decoder.Deadline()) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        return static_cast<int>(std::max<long long>(1, left.count()));
+    }
+    return wait ? -1 : 0;
+}
+
 Keystroke TerminalBackend::ReadKey(bool wait) {
     State& s = *s_;
     for (;;) {
         s.CheckExit();
+        // Held keys were typed first; their modifiers are long gone.
+        if (auto key = s.held.Take()) return *key;
         if (auto key = s.decoder.Next(Clock::now())) return s.WithHeldModifiers(*key);
         if (ResizePending()) {
             s.TakeResize();
             if (s.last) Present(Screen(*s.last));
+            continue;
         }
-        int timeout = wait ? -1 : 0;
-        // A sequence begun but not complete (a lone Esc so far) is settled
-        // within the Esc delay, for a poll too: that key has been typed.
-        if (auto deadline = s.decoder.Deadline()) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-            timeout = static_cast<int>(std::max<long long>(1, left.count()));
-        }
-        if (!s.WaitInput(timeout) && !wait) {
+        if (!s.WaitInput(s.InputTimeout(wait)) && !wait) {
             s.CheckExit();
             auto key = s.decoder.Next(Clock::now());
             return key ? s.WithHeldModifiers(*key) : Keystroke{};

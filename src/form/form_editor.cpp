@@ -35,9 +35,14 @@ FormEditor::FormEditor(std::vector<FormField> fields) : fields_(std::move(fields
 
 FormUpdate FormEditor::HandleKey(const Keystroke& key) {
     if (key.empty()) return {};
+    // A typed character that cannot be stored beeps, as Esc does, so that
+    // it is never lost without a sound.
+    if (key.unstorable()) return {FormChange::kBeep, current_, 0};
     int c = key.first();
     if (c == ch::kEsc) return {FormChange::kBeep, current_, 0};
-    if (c >= 32 && c <= 126) return Type(static_cast<char>(c));
+    // Printable ASCII and the national letters and symbols of 128 to 255;
+    // 127 is the Del control code.
+    if ((c >= 32 && c <= 126) || c >= 128) return Type(static_cast<char>(c));
 
     if (c == ch::kBackspace) {
         if (position_ == 0) return {};

@@ -4,6 +4,10 @@
 #include "ops/print.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
@@ -40,36 +44,131 @@ void DrawStopBox(Console& c) {
     c.WriteAt(12, 12, FrameLine(kBottomLeft, 42, kHoriz, kBottomRight));
 }
 
-// A blank line, then one line per field; the record number heads the first,
-// or stands on a line of its own once it reaches the title column.
-void PrintBlock(PrinterChannel& p, int n, const CardRecord& record, const FieldTitles& titles) {
-    p.WriteText("", true);
-    p.WriteNumber(n);
-    for (int k = 1; k <= kFieldCount; ++k) {
-        p.TabTo(kTitleColumn);
-        p.WriteText(titles.Title(k));
-        p.TabTo(kValueColumn);
-        p.WriteText(record.Field(k), true);
+// The printed block of a card: a blank line, then one line per field; the
+// record number heads the first, or stands on a line of its own once it
+// reaches the title column.
+class BlockPrinter {
+  public:
+    explicit BlockPrinter(const FieldTitles& titles) : titles_(titles) {
+        // Lines 2 to 13 start at column 1, so all but their values is the
+        // same for every card: laid out once, the values filled in per card.
+        for (int k = 2; k <= kFieldCount; ++k) {
+            rest_ += std::string(kTitleColumn - 1, ' ');
+            rest_ += Title(k);
+            rest_ += std::string(kValueColumn - kTitleColumn - kTitleWidth, ' ');
+            valueAt_[k - 1] = rest_.size();
+            rest_ += std::string(static_cast<std::size_t>(CardRecord::Width(k)), ' ');
+            rest_ += "\r\n";
+        }
     }
-}
+
+    void Print(PrinterChannel& p, int n, const CardRecord& record) {
+        p.WriteText("", true);
+        p.WriteNumber(n);
+        p.TabTo(kTitleColumn);
+        p.WriteText(Title(1));
+        p.TabTo(kValueColumn);
+        p.WriteText(Value(record, 1), true);
+        for (int k = 2; k <= kFieldCount; ++k) {
+            const std::string_view v = Value(record, k);
+            std::copy(v.begin(), v.end(), rest_.begin() + static_cast<long>(valueAt_[k - 1]));
+        }
+        p.WriteLines(rest_);
+    }
+
+  private:
+    static_assert(kTitleColumn + kTitleWidth <= kValueColumn);
+
+    std::string_view Title(int k) const {
+        return {reinterpret_cast<const char*>(titles_.bytes.data()) + (k - 1) * kTitleWidth,
+                static_cast<std::size_t>(kTitleWidth)};
+    }
+    static std::string_view Value(const CardRecord& record, int k) {
+        return {reinterpret_cast<const char*>(record.bytes.data()) + CardRecord::Offset(k),
+                static_cast<std::size_t>(CardRecord::Width(k))};
+    }
+
+    FieldTitles titles_;
+    std::string rest_;  // lines 2 to 13
+    std::array<std::size_t, kFieldCount> valueAt_{};
+};
+
+// The record file read ahead in large batches; bytes past its end read as 0,
+// so a partial last record comes with a zero tail.
+class RecordReader {
+  public:
+    RecordReader(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
+
+    const CardRecord& Get(int n) {
+        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
+        return batch_[static_cast<std::size_t>(n - first_)];
+    }
+
+  private:
+    static constexpr int kBatch = 1024;
+
+    void Load(int n) {
+        first_ = n;
+        batch_.resize(kBatch);
+        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
+        const std::int64_t available = std::clamp<std::int64_t>(
+            length_ - offset, 0, static_cast<std::int64_t>(kBatch) * kRecordSize);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(batch_.data());
+        if (available > 0)
+            store_.ReadRaw(Slot::Records, static_cast<long>(offset), bytes,
+                           static_cast<std::size_t>(available));
+        // Only what lies past the end of the file needs its code 0.
+        std::fill(bytes + available, bytes + static_cast<std::int64_t>(kBatch) * kRecordSize, 0);
+    }
+
+    CardStore& store_;
+    std::int64_t length_;
+    int first_ = 0;
+    std::vector<CardRecord> batch_;
+};
+
+// For as long as a print job runs, the printer refuses the card files.
+class CardFilesRefused {
+  public:
+    CardFilesRefused(CardStore& store, PrinterChannel& printer) : printer_(printer) {
+        printer.RefuseFiles(
+            [&store](dev_t device, ino_t inode) { return store.IsCardFile(device, inode); });
+    }
+    ~CardFilesRefused() { printer_.RefuseFiles({}); }
+    CardFilesRefused(const CardFilesRefused&) = delete;
+    CardFilesRefused& operator=(const CardFilesRefused&) = delete;
+
+  private:
+    PrinterChannel& printer_;
+};
 
 }  // namespace
 
 int PrintCards(CardStore& store, PrinterChannel& printer,
                const std::function<bool()>& stopRequested) {
+    CardFilesRefused refused(store, printer);
+    // Asked after each card, and by the printer while it keeps a card waiting.
+    bool stopped = false;
+    const std::function<bool()> stop = [&] {
+        if (!stopped) stopped = stopRequested();
+        return stopped;
+    };
     int printed = 0;
     try {
         store.Close(Slot::Records);
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
-        const int total = CountRoundedToNearest(store.Length(Slot::Records));
+        const std::int64_t length = store.Length(Slot::Records);
+        const int total = CountRoundedToNearest(length);
         const int last = std::min(total, kMaxRecordNumber);
-        bool stopped = false;
+        RecordReader records(store, length);
+        // The titles cannot change while the card directory is ours: read once.
+        BlockPrinter block(last > 0 ? ReadFieldTitles(store) : FieldTitles{});
         while (printed < last && !stopped) {
             const int n = printed + 1;
-            const CardRecord record = store.ReadRecord(Slot::Records, n);
-            PrintBlock(printer, n, record, ReadFieldTitles(store));
-            ++printed;
-            stopped = stopRequested();
+            block.Print(printer, n, records.Get(n));
+            // Cards the printer had not begun to take when it was stopped are not printed.
+            printed += 1 - printer.EndBlock(stop);
+            stop();
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
         // ending as if all were printed would hide it.
@@ -97,16 +196,19 @@ void PrintRecords(Session& s) {
     DrawPrintingBox(c);
     c.Present();
 
-    bool stopped = false;
+    // The stop box shows from the first card on (drawn once: it never
+    // changes); a key clears the screen at once, while a print command may
+    // still be finishing its job.
+    bool boxShown = false;
     PrintCards(s.store, s.printer, [&] {
-        DrawStopBox(c);
-        stopped = !c.PollKey().empty();
-        return stopped;
-    });
-    if (stopped) {
+        if (!boxShown) DrawStopBox(c);
+        boxShown = true;
+        if (c.PollKey().empty()) return false;
         c.SetColours(kScreenFg, kScreenBg);
         c.ClearTextArea();
-    }
+        c.Present();
+        return true;
+    });
 }
 
 }  // namespace tabulon

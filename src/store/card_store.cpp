@@ -487,6 +487,17 @@ int CountRoundedDown(std::int64_t length) {
     return static_cast<int>(std::min<std::int64_t>(length / kRecordSize, INT_MAX));
 }
 
+bool CardStore::IsCardFile(dev_t device, ino_t inode) const {
+    // Only a look: it goes past the file-system seam, as it changes nothing
+    // and a failure only means that the name holds no file to compare.
+    for (const char* name : {kRecordFile, kTitleFile, kCounterFile, kWorkFile}) {
+        struct stat st {};
+        if (fstatat(dirfd_, name, &st, 0) == 0 && st.st_dev == device && st.st_ino == inode)
+            return true;
+    }
+    return false;
+}
+
 int CountRoundedToNearest(std::int64_t length) {
     if (length <= 0) return 0;
     // 283 is odd, so no length lies exactly half way.

@@ -104,6 +104,9 @@ class CardStore {
     // kind (a dangling link counts); and whether it is a regular file.
     bool Exists(const char* name);
     bool IsRegularFile(const char* name);
+    // Whether the file with this identity is one of the four card files of
+    // the directory, by whatever name or link it is reached.
+    bool IsCardFile(dev_t device, ino_t inode) const;
     // Removes the name: a link goes, never its target.
     void Delete(const char* name);
     // rename(2) within the card directory, then the directory is synced. A

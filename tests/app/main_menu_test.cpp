@@ -86,6 +86,7 @@ TEST(MainMenu, KeyTable) {
         {"h1<esc><f1><tab>", 10},
         {"<down><pgdn><left><right><ins>", 11},
         {"<a-y>", 10},  // scan code 21 is no menu key
+        {"<unstorable><#129>", 10},
         {"<down><down><down><down><down><down><down>", 17},
         {"<down><down><down><down><down><down><down><down>", 10},
     };

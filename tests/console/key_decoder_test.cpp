@@ -93,20 +93,22 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"e acute", "\xc3\xa9", "<#130>"},
         {"box and shade", "\xe2\x95\x94\xe2\x96\x92", "<#201><#177>"},
         {"no-break space", "\xc2\xa0", "<#255>"},
-        {"euro sign is ignored",
+        {"euro sign cannot be stored",
          "a\xe2\x82\xac"
          "b",
-         "ab"},
-        {"o double acute is ignored", "\xc5\x91", ""},
+         "a<unstorable>b"},
+        {"o double acute and a CJK letter cannot be stored", "\xc5\x91\xe7\x94\xb0",
+         "<unstorable><unstorable>"},
         {"stray continuation byte", "\x80x", "x"},
         {"cut-off character", "\xc3x", "x"},
         {"overlong form", "\xc0\xaf", ""},
         {"alt+national character", "\e\xc3\xa9", "<#130>"},
         // Symbols whose glyphs sit at control codes would act as keys.
-        {"left arrow, note, bullet and house are ignored",
+        {"left arrow, note, bullet and house cannot be stored",
          "a\xe2\x86\x90\xe2\x99\xaa\xe2\x80\xa2\xe2\x8c\x82"
          "b",
-         "ab"},
+         "a<unstorable><unstorable><unstorable><unstorable>b"},
+        {"alt+euro sign", "\e\xe2\x82\xac", "<unstorable>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }

@@ -9,7 +9,7 @@ TEST(Keystroke, ScriptNamesRoundTrip) {
     const char* script =
         "a<enter><esc><tab><bs><lt><up><down><left><right><home><end><pgup><pgdn><ins><del>"
         "<f1><f10><f11><f12><c-f3><c-f10><c-home><c-end><c-left><c-right><c-a><c-z><a-r><a-o>"
-        "<x-200><#130><idle>";
+        "<x-200><#130><unstorable><idle>";
     std::string again;
     for (const auto& k : ParseKeys(script)) again += KeyName(k);
     EXPECT_EQ(again, script);

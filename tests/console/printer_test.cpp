@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,36 +74,123 @@ TEST_F(PrinterTest, TabToOutsideTheRowIsAnIllegalCall) {
     EXPECT_EQ(test::RaisedCode([&] { p.TabTo(81); }), code::kIllegalFunctionCall);
 }
 
-TEST_F(PrinterTest, FileOpensAtTheFirstOutputAndCollectsEveryPrint) {
+TEST_F(PrinterTest, FileIsOpenedForEachJobAndAppendedTo) {
     dir.Write("printer.out", "old\r\n");
-    {
-        PrinterChannel p(out);
-        p.WriteText("");
-        EXPECT_EQ(dir.Read("printer.out"), "old\r\n");
-        p.WriteText("one", true);
-        p.EndJob();  // a file stays open
-        p.WriteText("two", true);
-    }
-    PrinterChannel again(out);
-    again.WriteText("three", true);
-    EXPECT_EQ(dir.Read("printer.out"), "old\r\none\r\ntwo\r\nthree\r\n");
+    PrinterChannel p(out);
+    p.WriteText("");
+    EXPECT_EQ(dir.Read("printer.out"), "old\r\n");
+    p.WriteText("one", true);
+    p.EndJob();
+    EXPECT_EQ(dir.Read("printer.out"), "old\r\none\r\n");
+
+    // Moved away between two jobs: the next starts a new file.
+    std::filesystem::rename(out, dir.File("moved.out"));
+    p.WriteText("two", true);
+    p.EndJob();
+    EXPECT_EQ(dir.Read("moved.out"), "old\r\none\r\n");
+    EXPECT_EQ(dir.Read("printer.out"), "two\r\n");
+
+    // Deleted between two jobs: the same.
+    dir.Remove("printer.out");
+    p.WriteText("three", true);
+    p.EndJob();
+    EXPECT_EQ(dir.Read("printer.out"), "three\r\n");
+
+    // A link to a file yet to be made: the file is made.
+    std::filesystem::create_symlink(dir.File("target.out"), dir.File("link.out"));
+    PrinterChannel viaLink(dir.File("link.out"));
+    viaLink.WriteText("four", true);
+    viaLink.EndJob();
+    EXPECT_EQ(dir.Read("target.out"), "four\r\n");
 
     PrinterChannel unused(dir.File("never.out"));
     EXPECT_FALSE(dir.Exists("never.out"));
 }
 
-TEST_F(PrinterTest, DefaultChannelReadsTheSettingAtTheFirstOutput) {
-    const char* saved = std::getenv("TABULON_PRINTER");
-    std::string keep = saved ? saved : "";
-    PrinterChannel p;
-    setenv("TABULON_PRINTER", out.c_str(), 1);
-    p.WriteText("hello", true);
-    if (saved) {
-        setenv("TABULON_PRINTER", keep.c_str(), 1);
-    } else {
-        unsetenv("TABULON_PRINTER");
+// Sets an environment variable for as long as it lives.
+struct ScopedEnv {
+    std::string name;
+    std::optional<std::string> saved;
+    ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
+        if (const char* old = std::getenv(name.c_str())) saved = old;
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
     }
+    ~ScopedEnv() {
+        if (saved)
+            setenv(name.c_str(), saved->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+TEST_F(PrinterTest, DefaultChannelReadsTheSettingAtEachJob) {
+    PrinterChannel p;
+    {
+        ScopedEnv printer("TABULON_PRINTER", out.c_str());
+        p.WriteText("hello", true);
+        p.EndJob();
+    }
+    ScopedEnv printer("TABULON_PRINTER", dir.File("second.out").c_str());
+    p.WriteText("again", true);
+    p.EndJob();
     EXPECT_EQ(dir.Read("printer.out"), "hello\r\n");
+    EXPECT_EQ(dir.Read("second.out"), "again\r\n");
+}
+
+// Unset, without a parallel printer: the spooler's lp, in UTF-8.
+TEST_F(PrinterTest, UnsetPrintsThroughLpInUtf8) {
+    if (access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp0";
+    test::TempDir bin;
+    bin.Write("lp", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.File("args") + "'\ncat > '" +
+                        dir.File("input") + "'\n");
+    chmod(bin.File("lp").c_str(), 0755);
+    ScopedEnv printer("TABULON_PRINTER", nullptr);
+    {
+        ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+        PrinterChannel p;
+        // Code page 437 letters, a picture character, code 0, then the line end.
+        p.WriteText("M\x81ller \x9c\x01\xdb", false);
+        p.WriteText(std::string("\0!", 2), true);
+        p.TabTo(3);
+        p.WriteText("x", true);
+        p.WriteLines("\x0e\x81\r\n\r\n");
+        p.EndJob();
+    }
+    EXPECT_EQ(dir.Read("args"), "-s\n");
+    EXPECT_EQ(dir.Read("input"), "M\u00fcller \u00a3\u263a\u2588 !\r\n  x\r\n\u266b\u00fc\r\n\r\n");
+
+    // Without lp either, the general message, and a cause saying so.
+    test::TempDir empty;
+    ScopedEnv path("PATH", empty.path().c_str());
+    PrinterChannel none;
+    const int c = test::RaisedCode([&] { none.WriteText("x", true); });
+    EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
+    EXPECT_NE(none.FailureCause().find("no lp"), std::string::npos) << none.FailureCause();
+}
+
+TEST_F(PrinterTest, RefusedFileIsNeverWrittenNorLeftBehind) {
+    dir.Write("card.dat", "CARDS");
+    struct stat card {};
+    ASSERT_EQ(stat(dir.File("card.dat").c_str(), &card), 0);
+    std::filesystem::create_symlink(dir.File("card.dat"), dir.File("link"));
+    const std::string missing = dir.File("missing");
+    for (const std::string& target : {dir.File("card.dat"), dir.File("link"), missing}) {
+        PrinterChannel p(target);
+        // The missing one is refused too, once made: as a card file yet to be written.
+        p.RefuseFiles([&](dev_t d, ino_t i) {
+            struct stat now {};
+            return (d == card.st_dev && i == card.st_ino) ||
+                   (stat(missing.c_str(), &now) == 0 && now.st_ino == i);
+        });
+        const int c = test::RaisedCode([&] { p.WriteText("PRINT-OUT", true); });
+        EXPECT_TRUE(c != 0 && IsGeneral(c)) << target << ": " << c;
+        EXPECT_NE(p.FailureCause().find("card files"), std::string::npos) << p.FailureCause();
+    }
+    EXPECT_EQ(dir.Read("card.dat"), "CARDS");
+    EXPECT_FALSE(dir.Exists("missing"));
 }
 
 TEST_F(PrinterTest, CommandGetsTheBytesAndIsWaitedForAtTheEndOfAJob) {
@@ -183,6 +271,15 @@ TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
         EXPECT_NE(p.FailureCause().find(c.cause), std::string::npos)
             << c.target << ": " << p.FailureCause();
     }
+
+    // The next job starts without the last one's cause.
+    PrinterChannel p(dir.File("later/out"));
+    EXPECT_NE(test::RaisedCode([&] { p.WriteText("x", true); }), 0);
+    EXPECT_NE(p.FailureCause(), "");
+    std::filesystem::create_directory(dir.File("later"));
+    p.WriteText("x", true);
+    p.EndJob();
+    EXPECT_EQ(p.FailureCause(), "");
 }
 
 TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
@@ -237,20 +334,55 @@ bool NoChildLeft() {
     return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-TEST_F(PrinterTest, CommandThatOutlivesItsInputIsStoppedAtTheTimeLimit) {
-    // The second ignores SIGTERM, so only SIGKILL ends it.
-    for (const char* body : {"sleep 1000", "trap '' TERM; sleep 1000"}) {
+// Waits up to 10 s for `done`.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// Ends a group the test left running, and reaps what it can.
+void EndGroup(pid_t group) {
+    if (group > 0) kill(-group, SIGKILL);
+    Eventually([group] { return GroupIsGone(group); });
+}
+
+TEST_F(PrinterTest, CommandStillWorkingWhenItsInputEndsIsLeftToFinish) {
+    // One reads slowly, one sleeps after reading; each outlasts the time limit.
+    const std::string job = dir.File("job");
+    const std::string slowReader = "while IFS= read -r line; do printf '%s\\n' \"$line\" >> '" +
+                                   job + "'; sleep 0.05; done; echo end >> '" + job + "'";
+    const std::string sleeper = "cat > '" + job + "'; sleep 0.6; echo end >> '" + job + "'";
+    for (const std::string& body : {slowReader, sleeper}) {
+        dir.Remove("job");
+        dir.Remove("pid");
         StubbornCommand cmd{dir.File("pid"), body};
         PrinterChannel p(cmd.Target());
-        p.SetTimeLimit(300);
-        p.WriteText("job", true);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), code::kDeviceTimeout) << body;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << body;
-        EXPECT_TRUE(GroupIsGone(cmd.Group())) << body;
-        EXPECT_TRUE(NoChildLeft()) << body;
-        EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), 0) << body;  // nothing left to wait for
+        p.SetTimeLimit(200);
+        std::string expected;
+        for (int i = 0; i < 12; ++i) {
+            const std::string line = "line " + std::to_string(i);
+            p.WriteText(line, true);
+            EXPECT_EQ(p.EndBlock({}), 0);
+            expected += line + "\r\n";
+        }
+        const pid_t group = cmd.Group();
+        EXPECT_EQ(test::RaisedCode([&] { p.EndJob(); }), 0) << body;
+        EXPECT_FALSE(GroupIsGone(group)) << body;  // still at work, not killed
+        EXPECT_TRUE(Eventually([&] { return dir.Read("job") == expected + "end\n"; }))
+            << body << ": " << dir.Read("job");
+        EndGroup(group);
     }
+}
+
+TEST_F(PrinterTest, FailureACommandReportsWithinTheTimeLimitIsShown) {
+    PrinterChannel p("|cat > /dev/null; sleep 0.3; echo 'out of toner' >&2; exit 4");
+    p.SetTimeLimit(5000);
+    p.WriteText("job", true);
+    const int c = test::RaisedCode([&] { p.EndJob(); });
+    EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
+    EXPECT_NE(p.FailureCause().find("exited with status 4: out of toner"), std::string::npos)
+        << p.FailureCause();
 }
 
 TEST_F(PrinterTest, ChannelEndDoesNotWaitForeverForACommand) {
@@ -262,8 +394,8 @@ TEST_F(PrinterTest, ChannelEndDoesNotWaitForeverForACommand) {
         p.WriteText("job", true);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(GroupIsGone(cmd.Group()));
-    EXPECT_TRUE(NoChildLeft());
+    EXPECT_FALSE(GroupIsGone(cmd.Group()));
+    EndGroup(cmd.Group());
 }
 
 // Notes SIGTERM as the terminal's handler does, for as long as it lives.
@@ -297,10 +429,12 @@ TEST_F(PrinterTest, ExitSignalEndsEveryPrinterWait) {
     struct Case {
         const char* what;
         std::function<void(PrinterChannel&)> wait;
+        bool stopped;
     };
+    // After its whole job a command is left to finish; one cut short is stopped.
     const Case cases[] = {
-        {"end of job", [](PrinterChannel& p) { p.EndJob(); }},
-        {"full pipe", [](PrinterChannel& p) { p.WriteText(std::string(1 << 20, 'x')); }},
+        {"end of job", [](PrinterChannel& p) { p.EndJob(); }, false},
+        {"full pipe", [](PrinterChannel& p) { p.WriteText(std::string(1 << 20, 'x')); }, true},
     };
     for (const auto& c : cases) {
         ExitSignalNoted noted;
@@ -318,8 +452,11 @@ TEST_F(PrinterTest, ExitSignalEndsEveryPrinterWait) {
         sender.join();
         EXPECT_EQ(status, 128 + SIGTERM) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
-        EXPECT_TRUE(GroupIsGone(cmd.Group())) << c.what;
-        EXPECT_TRUE(NoChildLeft()) << c.what;
+        EXPECT_EQ(GroupIsGone(cmd.Group()), c.stopped) << c.what;
+        if (c.stopped) {
+            EXPECT_TRUE(NoChildLeft()) << c.what;
+        }
+        EndGroup(cmd.Group());
     }
 }
 
@@ -331,8 +468,11 @@ TEST_F(PrinterTest, ExitRequestedBeforeTheWaitEndsItAtOnce) {
     p.WriteText("job", true);
     const pid_t group = cmd.Group();
     NoteExitSignal(SIGHUP);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ExitStatusOf([&] { p.EndJob(); }), 128 + SIGHUP);
-    EXPECT_TRUE(GroupIsGone(group));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(GroupIsGone(group));  // its job is whole: left to finish
+    EndGroup(group);
 }
 
 }  // namespace

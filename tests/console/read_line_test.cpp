@@ -66,6 +66,7 @@ TEST(LineEditor, EditingKeys) {
         {"ab<f1><f10><f11><f12>", "ab", 2, false, 0},
         {"ab<up><down><pgup><c-f10><a-x>", "ab", 2, false, 5},
         {"<#130><#255> ", "\x82\xff ", 3, false, 0},
+        {"ab<unstorable>c", "abc", 3, false, 1},
         {"<c-c><c-z>", "", 0, false, 2},
         // Ctrl+letter equivalents of the editing keys.
         {"abc<c-a>X", "Xbc", 1, false, 0},

@@ -58,7 +58,10 @@ TEST(KeysE2E, EscStopsPrintingAfterTheCardBeingPrinted) {
     EXPECT_LT(atEnd, 20000u);
     // A lone Esc is told from the start of a key sequence within the Esc
     // delay; printing waits for that, so only a card or two follow the key.
-    EXPECT_LE(atEnd - atKey, 5u) << atKey << " then " << atEnd;
+    // A print file is written 128 KiB at a time, so up to that many cards
+    // printed before the key reach the file after it.
+    const std::size_t cardsPerWrite = 128 * 1024 / 584 + 1;
+    EXPECT_LE(atEnd - atKey, cardsPerWrite + 5u) << atKey << " then " << atEnd;
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(MainMenuE2E, ClosedTerminalEndsTheProgram) {
 TEST_F(MainMenuE2E, SmallTerminalWaitsUntilResized) {
     Start(20, 60);
     PtyTerminal& t = *term;
-    ASSERT_TRUE(t.WaitForText(1, 1, "TABULON needs a terminal of 80x25, this one is 60x20"))
+    ASSERT_TRUE(t.WaitForText(1, 1, "TABULON needs 80x25, this one is 60x20 - Ctrl+C to leave"))
         << Screen();
     t.Send(keys::kDown);  // held until the menu is up
     t.Resize(30, 100);
@@ -188,7 +188,7 @@ TEST_F(MainMenuE2E, SmallTerminalWaitsUntilResized) {
     EXPECT_EQ(t.CellAt(3, 11).ch, U'▒');
     EXPECT_EQ(t.CellAt(2, 11).ch, U' ');
     EXPECT_EQ(t.CellAt(3, 10).ch, U' ');
-    EXPECT_FALSE(t.Contains("needs a terminal"));
+    EXPECT_FALSE(t.Contains("needs 80x25"));
 }
 
 TEST_F(MainMenuE2E, SecondProgramInTheSameDirectoryIsRefused) {

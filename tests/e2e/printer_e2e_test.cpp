@@ -1,10 +1,12 @@
 // The real binary with a print command that never ends: SIGTERM still ends
-// TABULON at once while it waits for the command after a PRINT.
+// TABULON at once while it waits for the command after a PRINT, and the
+// command, which has its whole job, is left to finish.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "e2e/pty_terminal.hpp"
@@ -22,7 +24,9 @@ TEST(PrinterE2E, SigtermEndsTheWaitForAPrintCommandThatNeverEnds) {
     dir.Write("zapis.dat", Card({"Ann", "Adams", "York"}));
     dir.Write("setdata.dat", Titles({"First name", "Surname", "Town"}));
     dir.Write("data.idx", " 1 \r\n");
-    PtyTerminal t({.dir = dir.path(), .env = {"TABULON_PRINTER=|sleep 1000"}});
+    const std::string pidFile = dir.File("command.pid");
+    PtyTerminal t({.dir = dir.path(),
+                   .env = {"TABULON_PRINTER=|echo $$ > '" + pidFile + "'; exec sleep 1000"}});
     ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
     ASSERT_TRUE(ChooseMenuItem(t, 4)) << t.Dump();  // PRINT
     ASSERT_TRUE(t.WaitFor([&] { return t.Contains("Is the printer ready ?"); })) << t.Dump();
@@ -34,6 +38,11 @@ TEST(PrinterE2E, SigtermEndsTheWaitForAPrintCommandThatNeverEnds) {
     EXPECT_EQ(t.WaitForExit(std::chrono::milliseconds(100)), std::nullopt);
     t.Signal(SIGTERM);
     EXPECT_EQ(t.WaitForExit(std::chrono::seconds(3)), 128 + SIGTERM) << t.Dump();
+    pid_t command = 0;
+    std::ifstream(pidFile) >> command;
+    ASSERT_GT(command, 0);
+    EXPECT_EQ(kill(command, 0), 0);  // still running
+    kill(command, SIGKILL);
 }
 
 }  // namespace

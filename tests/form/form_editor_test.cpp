@@ -90,9 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"PasteBeforeCopyClears", "abc", 5, "<right><right><c-f5>", "     ", 3},
         EditCase{"CopyThenPasteRestores", "abc", 5, "<c-f4><c-f3><right><c-f5>", "abc  ", 2},
         EditCase{"CutStartingText", "abcdefgh", 4, "", "abcd", 1},
+        EditCase{"NationalCharactersTypeLikeAscii", "", 5, "<#129><#225><#128><#255>",
+                 "\x81\xe1\x80\xff ", 5},
+        EditCase{"NationalCharacterInserts", "abc", 4, "<right><ins><#130>",
+                 "a\x82"
+                 "bc",
+                 3},
         EditCase{"DeadKeysDoNothing", "abc", 3,
                  "<right><tab><x-15><f1><f10><f11><f12><c-f1><c-f2><c-f7><c-f8><c-f9>"
-                 "<c-left><c-right><x-132><x-118><#127><#128><#200><#255><c-a><c-z>"
+                 "<c-left><c-right><x-132><x-118><#127><c-a><c-z>"
                  "<a-a><x-8><x-27><#0>",
                  "abc", 2}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
@@ -104,6 +110,16 @@ TEST(FormEditor, EscBeepsAndChangesNothing) {
     EXPECT_FALSE(out.finished);
     EXPECT_EQ(editor.fields()[0].text, "abc  ");
     EXPECT_EQ(editor.position(), 1);
+}
+
+// A typed character that cannot be stored beeps in either mode, on any
+// cell, and changes nothing.
+TEST(FormEditor, UnstorableCharacterBeepsAndChangesNothing) {
+    FormEditor editor = OneField("abc", 4);
+    const Outcome out = Feed(editor, "<right><unstorable><ins><unstorable><c-end><unstorable>");
+    EXPECT_EQ(out.sounds, "BBB");
+    EXPECT_EQ(editor.fields()[0].text, "abc ");
+    EXPECT_EQ(editor.position(), 3);
 }
 
 TEST(FormEditor, CursorShapeFollowsInsertKey) {

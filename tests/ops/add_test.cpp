@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/error_trap.hpp"
 #include "base/run_error.hpp"
@@ -99,6 +101,47 @@ TEST(AddRecord, RefusalsStoreNothing) {
         if (c.counter) {
             EXPECT_EQ(s.dir.Read("data.idx"), c.counter) << c.what;
         }
+    }
+}
+
+// Text typed at a UTF-8 terminal into the first field: every character with
+// a code page 437 form is stored as that code; one without sounds the beep,
+// stores nothing and leaves the cursor where it was.
+TEST(AddRecord, TypedCharactersAreStoredInCodePage437OrBeep) {
+    struct Case {
+        const char* what;
+        std::string typed;  // UTF-8
+        std::vector<std::string> fields;
+        const char* sounds;
+    };
+    const Case cases[] = {
+        {"ASCII", "Miller ~42", {"Miller ~42"}, ""},
+        {"u umlaut", "Müller", {"M\x81ller"}, ""},
+        {"e acute, n tilde",
+         "José Peña",
+         {"Jos\x82 Pe\xa4"
+          "a"},
+         ""},
+        {"pound sign, sharp s",
+         "£5 Straße",
+         {"\x9c"
+          "5 Stra\xe1"
+          "e"},
+         ""},
+        {"euro sign", "5€0", {"50"}, "B"},
+        {"CJK letters", "田中a", {"a"}, "BB"},
+        {"o double acute", "Erdős", {"Erds"}, "B"},
+        // Symbols drawn at control codes neither store nor act as those keys
+        // (the note sits at 13, Enter's code).
+        {"note and arrow", "a♪b→c", {"abc"}, "BB"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        s.TypeAtTerminal(c.typed).Type("<c-f10>").Type(kNo);
+        EXPECT_TRUE(s.RunOperation(AddRecord)) << c.what;
+        EXPECT_EQ(s.dir.Read("zapis.dat"), Card(c.fields)) << c.what;
+        EXPECT_EQ(s.dir.Read("data.idx"), " 1 \r\n") << c.what;
+        EXPECT_EQ(s.sounds(), c.sounds) << c.what;
     }
 }
 

@@ -36,6 +36,8 @@ TEST(EditRecord, FinishingAtOnceWritesTheCardBackUnchanged) {
          Card({"Anna", "Smith  x", "", " lead"})},
         {"Enter through every field", Card({"Anna", "", "", "", "", "", "", "", "", "xyz"}),
          Repeat("<enter>", 13), Card({"Anna", "", "", "", "", "", "", "", "", "xyz"})},
+        {"a national letter typed", Card({"Anna", "Muller"}), "<down><right><#129><c-f10>",
+         Card({"Anna", "M\x81ller"})},
         {"code 0 inside", withZeros, "<c-f10>", lastAsBlank},
         {"a card of code 0", std::string(kRecordSize, '\0'), "<c-f10>",
          std::string(kRecordSize, ' ')},

@@ -5,7 +5,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 
 #include "card_files.hpp"
 #include "console/boxes.hpp"
@@ -112,8 +118,10 @@ TEST(PrintRecords, AKeyStopsAfterTheCardJustPrinted) {
     EXPECT_EQ(s.dir.Read("printer.out"), Blocks(file, 2, NumberedTitles()));
     EXPECT_EQ(s.backend.keysLeft(), 0u);
 
-    // While printing: both boxes; afterwards a cleared screen.
-    const Screen& printing = s.backend.frames().back();
+    // While printing: both boxes; after the key at once a cleared screen.
+    const auto& frames = s.backend.frames();
+    ASSERT_GE(frames.size(), 2u);
+    const Screen& printing = frames[frames.size() - 2];
     EXPECT_EQ(Plain(printing.Text(5, 15, 10)), "+--------+");
     EXPECT_EQ(Plain(printing.Text(6, 15, 10)), "!PRINTING!");
     EXPECT_EQ(Plain(printing.Text(7, 15, 10)), "+--------+");
@@ -124,6 +132,7 @@ TEST(PrintRecords, AKeyStopsAfterTheCardJustPrinted) {
     EXPECT_EQ(printing.at(11, 13).bg(), 2);
     EXPECT_EQ(printing.at(1, 1).bg(), 0);
 
+    for (int row : {6, 11}) EXPECT_EQ(frames.back().RowText(row), Blanks(80)) << row;
     for (int row : {6, 11}) EXPECT_EQ(s.screen().RowText(row), Blanks(80)) << row;
     EXPECT_EQ(s.screen().at(11, 13).bg(), 0);
     EXPECT_FALSE(s.store.IsOpen(Slot::Records));
@@ -167,6 +176,122 @@ TEST(PrintCards, PrintsWithoutAScreenAndAsksAfterEachCard) {
                   code::kOutOfPaper);
     }
     close(dirfd);
+}
+
+// A print file that is one of the card files, by any name, is refused and
+// nothing is written; one missing is not left behind either.
+TEST(PrintCards, NeverPrintsOntoACardFile) {
+    TempDir dir;
+    TempDir elsewhere;
+    const std::string cards = Cards(2);
+    const std::string titles = NumberedTitles();
+    dir.Write("zapis.dat", cards);
+    dir.Write("setdata.dat", titles);
+    dir.Write("data.idx", " 2 \r\n");
+    std::filesystem::create_symlink(dir.File("setdata.dat"), elsewhere.File("link"));
+    std::filesystem::create_hard_link(dir.File("data.idx"), elsewhere.File("hard"));
+    struct Case {
+        std::string target;
+        const char* leftOut;  // a card file that does not exist for this case
+    };
+    const Case cases[] = {
+        {dir.File("zapis.dat"), nullptr},   {dir.path() + "/./setdata.dat", nullptr},
+        {elsewhere.File("link"), nullptr},  {elsewhere.File("hard"), nullptr},
+        {dir.File("temp.dat"), "temp.dat"}, {dir.File("data.idx"), "data.idx"},
+    };
+    for (const auto& c : cases) {
+        std::string counter = dir.Read("data.idx");
+        if (c.leftOut) dir.Remove(c.leftOut);
+        {
+            CardStore store(dir.fd());
+            PrinterChannel printer(c.target);
+            const int raised =
+                RaisedCode([&] { PrintCards(store, printer, [] { return false; }); });
+            EXPECT_EQ(raised, code::kDeviceUnavailable) << c.target;
+            EXPECT_NE(printer.FailureCause().find("card files"), std::string::npos)
+                << printer.FailureCause();
+        }
+        EXPECT_EQ(dir.Read("zapis.dat"), cards) << c.target;
+        EXPECT_EQ(dir.Read("setdata.dat"), titles) << c.target;
+        if (c.leftOut) {
+            EXPECT_FALSE(dir.Exists(c.leftOut)) << c.target;
+            dir.Write("data.idx", counter);
+        } else {
+            EXPECT_EQ(dir.Read("data.idx"), counter) << c.target;
+        }
+    }
+}
+
+// A printer that keeps the cards waiting (a command not reading yet) still
+// lets a stop through: what the one-page pipe took is all that is printed,
+// the card it took only the start of finished, and no other.
+TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
+    TempDir dir;
+    TempDir out;
+    const std::string file = Cards(40);
+    dir.Write("zapis.dat", file);
+    dir.Write("setdata.dat", NumberedTitles());
+    const std::size_t blockSize = Blocks(file, 1, NumberedTitles()).size();
+    const long page = sysconf(_SC_PAGESIZE);
+    const int begun =
+        static_cast<int>((page + static_cast<long>(blockSize) - 1) / static_cast<long>(blockSize));
+
+    CardStore store(dir.fd());
+    PrinterChannel printer("|sleep 1; cat > '" + out.File("job") + "'");
+    const auto start = std::chrono::steady_clock::now();
+    const int printed = PrintCards(store, printer, [&] {
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    });
+    EXPECT_EQ(printed, begun);
+    EXPECT_EQ(out.Read("job"), Blocks(file, begun, NumberedTitles()));
+}
+
+// With no setting and no parallel printer, PRINT goes to the spooler's lp
+// (here a stand-in on PATH that keeps what it gets), in UTF-8.
+TEST(PrintCards, UnsetGoesToLpInUtf8) {
+    if (access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp0";
+    TempDir dir;
+    TempDir bin;
+    bin.Write("lp", "#!/bin/sh\ncat > '" + dir.File("job") + "'\n");
+    chmod(bin.File("lp").c_str(), 0755);
+    const std::string card = Card({"M\x81ller", "\x01"});
+    dir.Write("zapis.dat", card);
+    dir.Write("setdata.dat", Titles({"Stra\xe1"
+                                     "e"}));
+
+    const char* saved = std::getenv("TABULON_PRINTER");
+    const std::string savedPrinter = saved ? saved : "";
+    const std::string savedPath = std::getenv("PATH");
+    unsetenv("TABULON_PRINTER");
+    setenv("PATH", (bin.path() + ":/usr/bin:/bin").c_str(), 1);
+    {
+        CardStore store(dir.fd());
+        PrinterChannel printer;
+        EXPECT_EQ(PrintCards(store, printer, [] { return false; }), 1);
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (saved) setenv("TABULON_PRINTER", savedPrinter.c_str(), 1);
+
+    // The block's bytes by the screen's glyphs; the line ends stay.
+    std::string expected;
+    const std::string block = Block(1, card,
+                                    Titles({"Stra\xe1"
+                                            "e"}));
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const auto code = static_cast<std::uint8_t>(block[i]);
+        if (code == '\r' || code == '\n') {
+            expected += block[i];
+        } else if (code == 0x81) {
+            expected += "\u00fc";
+        } else if (code == 0xe1) {
+            expected += "\u00df";
+        } else if (code == 0x01) {
+            expected += "\u263a";
+        } else {
+            expected += code == 0 ? ' ' : block[i];
+        }
+    }
+    EXPECT_EQ(dir.Read("job"), expected);
 }
 
 TEST(PrintRecords, CancelPrintsNothing) {

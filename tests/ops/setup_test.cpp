@@ -58,6 +58,15 @@ TEST(SetupTitles, EditedTitlesAreBlankFilledAndLaterRecordsKept) {
     EXPECT_EQ(s.sounds(), "B");
 }
 
+TEST(SetupTitles, TitlesTakeCodePage437LettersAndBeepAtOthers) {
+    Scenario s;
+    s.TypeAtTerminal("Straße€").Type("<c-f10>");
+    EXPECT_TRUE(s.RunOperation(SetupTitles));
+    EXPECT_EQ(s.dir.Read("setdata.dat"), Titles({"Stra\xe1"
+                                                 "e"}));
+    EXPECT_EQ(s.sounds(), "B");
+}
+
 TEST(SetupTitles, WorksWhenAnInterruptedOperationLeftTheTitleFileOpen) {
     Scenario s;
     s.store.OpenRecords(Slot::Titles, kTitleFile, kTitlesSize);

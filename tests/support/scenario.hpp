@@ -27,6 +27,9 @@ class Scenario {
         backend.Type(script);
         return *this;
     }
+    // Appends the keys that these bytes give when a terminal sends them
+    // (UTF-8 text, escape sequences), decoded as the terminal backend does.
+    Scenario& TypeAtTerminal(std::string_view bytes);
     // Runs the program from start-up until QUIT ends it (its exit status) or
     // the script runs out (nullopt).
     std::optional<int> Run();

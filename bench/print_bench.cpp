@@ -1,0 +1,323 @@
+// PRINT of the whole card file through the program's own code, to a file
+// and to /dev/null, each beside `cat` of the same bytes to the same place in
+// the same run; and a slow printer (a command reading 1 KB a second): how
+// long a key waits before PRINT looks at it, and how many cards still reach
+// the printer after it. Ends with one PASS/FAIL line per budget.
+//
+//   tabulon_print_bench   (PRINT in a terminal runs the binary it was built with)
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/run_error.hpp"
+#include "console/backend.hpp"
+#include "console/console.hpp"
+#include "console/printer.hpp"
+#include "ops/operations.hpp"
+#include "ops/session.hpp"
+#include "store/card_store.hpp"
+
+extern char** environ;
+
+namespace tabulon::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFullFile = kMaxRecordNumber;  // 32767 cards
+constexpr int kRuns = 7;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::perror(what.c_str());
+    std::exit(3);
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A card directory with `count` cards and titles, removed at the end.
+class CardDir {
+  public:
+    explicit CardDir(int count) {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "tabulon-print-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) Fail("mkdtemp");
+        path_ = tmpl;
+        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) Fail("open " + path_);
+        std::string cards;
+        for (int i = 1; i <= count; ++i) {
+            const std::string n = std::to_string(i);
+            CardRecord card;
+            card.SetField(1, "Card " + n);
+            card.SetField(2, "Name " + n);
+            card.SetField(3, "555-" + n);
+            card.SetField(4, n + " Station Road");
+            card.SetField(5, "Riverside");
+            card.SetField(13, "A note of card " + n);
+            cards.append(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
+        }
+        WriteFile(File(kRecordFile), cards);
+        std::string titles;
+        for (int k = 1; k <= kFieldCount; ++k) {
+            std::string t = "Title " + std::to_string(k);
+            t.resize(kTitleWidth, ' ');
+            titles += t;
+        }
+        WriteFile(File(kTitleFile), titles);
+    }
+    ~CardDir() {
+        close(fd_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    CardDir(const CardDir&) = delete;
+    CardDir& operator=(const CardDir&) = delete;
+
+    int fd() const { return fd_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) Fail("write " + path);
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// OK for the printer question; then no key, until `keyAt` (if set), when
+// one key is waiting. Draws nothing.
+class BenchBackend : public Backend {
+  public:
+    void Present(const Screen&) override {}
+    Keystroke ReadKey(bool wait) override {
+        if (wait) return Keystroke::Char(ch::kEnter);
+        if (keyAt && !taken && Clock::now() >= *keyAt) {
+            taken = Clock::now();
+            return Keystroke::Char('x');
+        }
+        return {};
+    }
+    void Beep() override {}
+    void Alert() override {}
+
+    std::optional<Clock::time_point> keyAt;
+    std::optional<Clock::time_point> taken;
+};
+
+// One PRINT of the card directory to `target`.
+double TimePrint(const CardDir& dir, const std::string& target) {
+    BenchBackend backend;
+    Console console(backend);
+    CardStore store(dir.fd());
+    PrinterChannel printer(target);
+    Session session{console, store, printer};
+    const auto start = Clock::now();
+    PrintRecords(session);
+    return Seconds(Clock::now() - start);
+}
+
+// `cat source` with its output opened as PRINT opens a print file.
+double TimeCat(const std::string& source, const std::string& target) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    std::string cat = "cat";
+    std::string src = source;
+    char* argv[] = {cat.data(), src.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ) != 0) Fail("spawn cat");
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Fail("cat");
+    const double s = Seconds(Clock::now() - start);
+    posix_spawn_file_actions_destroy(&actions);
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int Compare(const char* what, double work, const char* baselineName, double baseline,
+            double budget) {
+    const double ratio = work / baseline;
+    const bool ok = ratio <= budget;
+    std::printf("%-44s %9.2f ms   %-16s %9.2f ms   ratio %6.2f   budget %.0fx  %s\n", what,
+                work * 1e3, baselineName, baseline * 1e3, ratio, budget, ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
+
+// PRINT and cat to one target, alternating, the target emptied before each.
+int PrintBesideCat(const CardDir& dir, const std::string& printOut, const char* what,
+                   const std::string& target, double budget) {
+    std::vector<double> print, cat;
+    for (int i = 0; i < kRuns; ++i) {
+        if (!target.starts_with("/dev/")) unlink(target.c_str());
+        print.push_back(TimePrint(dir, target));
+        if (!target.starts_with("/dev/")) unlink(target.c_str());
+        cat.push_back(TimeCat(printOut, target));
+    }
+    return Compare(what, Median(print), "cat of the bytes", Median(cat), budget);
+}
+
+// A slow printer: a command that takes 1 KB a second and notes the time of
+// each KB. The key comes after `keyAfter`; the figures are how long PRINT
+// took to look at it, and how many bytes the command got after it.
+int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
+    const std::string log = dir.File("slow.log");
+    const std::string command =
+        "|while n=$(head -c 1024 | wc -c); [ \"$n\" -gt 0 ]; do "
+        "echo \"$(date +%s.%N) $n\" >> '" +
+        log + "'; sleep 1; done";
+    BenchBackend backend;
+    Console console(backend);
+    CardStore store(dir.fd());
+    PrinterChannel printer(command);
+    Session session{console, store, printer};
+    const auto keyAfter = std::chrono::milliseconds(3500);
+    const double keyTime = std::chrono::duration<double>(
+                               std::chrono::system_clock::now().time_since_epoch() + keyAfter)
+                               .count();
+    backend.keyAt = Clock::now() + keyAfter;
+    const auto start = Clock::now();
+    try {
+        PrintRecords(session);
+    } catch (const RunError& e) {
+        std::printf("%-44s PRINT failed with error %d after %.1f s   FAIL\n",
+                    "slow printer (1 KB/s): key to stop", e.code(), Seconds(Clock::now() - start));
+        return 1;
+    }
+    if (!backend.taken) {
+        std::printf("%-44s no key was looked for   FAIL\n", "slow printer: key to stop");
+        return 1;
+    }
+    // What the command had read by the key's time, and in all.
+    std::ifstream in(log);
+    double t = 0;
+    long n = 0, before = 0, total = 0;
+    while (in >> t >> n) {
+        total += n;
+        if (t <= keyTime) before += n;
+    }
+    const double waited = Seconds(*backend.taken - *backend.keyAt);
+    const bool ok = waited <= 1.0;
+    std::printf("%-44s %9.0f ms   (budget 1000 ms)                       %s\n",
+                "slow printer (1 KB/s): key to stop", waited * 1e3, ok ? "PASS" : "FAIL");
+    std::printf("%-44s %9ld bytes (%.1f cards)   (figure)\n", "slow printer: printed after the key",
+                total - before, static_cast<double>(total - before) / blockBytes);
+    return ok ? 0 : 1;
+}
+
+// The real binary in an 80x25 pseudo-terminal: PRINT of the card directory
+// to `target`, from the OK to the last byte in the file (`bytes` of them).
+// Here the key is looked for through the terminal after every card.
+double TimePrintInTerminal(const CardDir& dir, const std::string& target, long long bytes) {
+    unlink(target.c_str());
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) Fail("forkpty");
+    if (pid == 0) {
+        if (chdir(dir.File(".").c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("TABULON_PRINTER", target.c_str(), 1);
+        execl(TABULON_BINARY, TABULON_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Reads what the program sends until it has been quiet for `quietMs`.
+    const auto drain = [master](int quietMs) {
+        char buf[65536];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, quietMs) > 0 && read(master, buf, sizeof buf) > 0) {
+        }
+    };
+    const auto send = [master](const char* keys) {
+        if (write(master, keys, std::strlen(keys)) < 0) Fail("write to terminal");
+    };
+    drain(300);
+    for (int i = 0; i < 4; ++i) {
+        send("\x1bOB");  // Down to PRINT
+        drain(100);
+    }
+    send("\r");
+    drain(300);
+    const auto start = Clock::now();
+    send("\r");  // the printer is ready
+    struct stat st {};
+    while (stat(target.c_str(), &st) != 0 || st.st_size < bytes) {
+        drain(1);
+        if (Clock::now() - start > std::chrono::seconds(30)) break;
+    }
+    const double s = Seconds(Clock::now() - start);
+    kill(pid, SIGTERM);
+    drain(100);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return st.st_size >= bytes ? s : -1;
+}
+
+}  // namespace
+}  // namespace tabulon::bench
+
+int main() {
+    using namespace tabulon::bench;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    CardDir dir(kFullFile);
+    // The print-out itself, for cat to copy.
+    const std::string printOut = dir.File("printout.txt");
+    TimePrint(dir, printOut);
+    struct stat st {};
+    if (stat(printOut.c_str(), &st) != 0) Fail("stat print-out");
+    std::printf("print-out of %d cards: %lld bytes\n", kFullFile,
+                static_cast<long long>(st.st_size));
+
+    int failures = 0;
+    failures +=
+        PrintBesideCat(dir, printOut, "PRINT 32767 cards to a file", dir.File("print.out"), 2);
+    failures += PrintBesideCat(dir, printOut, "PRINT 32767 cards to /dev/null", "/dev/null", 4);
+    const double inTerminal = TimePrintInTerminal(dir, dir.File("terminal.out"), st.st_size);
+    std::printf(
+        "%-44s %9.2f ms   (the real binary; a key looked for after every card)   "
+        "(figure)\n",
+        "PRINT 32767 cards to a file, in a terminal", inTerminal * 1e3);
+
+    CardDir small(40);
+    const std::string one = small.File("one.txt");
+    {
+        CardDir single(1);
+        TimePrint(single, one);
+        struct stat s1 {};
+        if (stat(one.c_str(), &s1) != 0) Fail("stat one card");
+        failures += SlowPrinter(small, static_cast<std::size_t>(s1.st_size));
+    }
+    return failures == 0 ? 0 : 1;
+}
