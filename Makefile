@@ -1,42 +1,64 @@
 # TABULON: build, run and test wrappers around CMake and Ninja.
-#   make        build the release binary build/tabulon
-#   make run    build it and start it on the card files in cards/
-#   make test   sanitizer build, then every test through ctest
-#   make bench  the benchmarks (never part of make test)
-#   make fuzz   the libFuzzer targets (clang), each run for FUZZ_SECONDS
+#   make          build the release binary build/tabulon
+#   make run      build it and start it on the card files in cards/
+#   make package  the Debian package build/tabulon_<version>_<arch>.deb
+#   make test     sanitizer build, then every test through ctest
+#   make bench    the benchmarks (never part of make test)
+#   make fuzz     the libFuzzer targets (clang), each run for FUZZ_SECONDS
+#
+# Each asks only for the Debian packages it needs.
 
-DEPS := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev \
-        libvterm-dev libbenchmark-dev
-# libFuzzer comes with clang's runtime libraries.
-FUZZ_DEPS := clang libclang-rt-14-dev
+BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev
+# dpkg-shlibdeps (dpkg-dev) works out the package's dependencies from the
+# binary; CPack finds the binaries with file.
+PACKAGE_DEPS := dpkg-dev file
+TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc $(PACKAGE_DEPS)
+BENCH_DEPS := libbenchmark-dev
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test bench fuzz deps clean
+# $(call need,PACKAGES): the deps target for just these packages.
+need = @$(MAKE) --no-print-directory deps DEPS="$(1)"
 
-all: deps
-	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build --target tabulon
+.PHONY: all run package test bench fuzz deps clean
+
+all:
+	$(call need,$(BUILD_DEPS))
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS)
 
 run: all
 	@mkdir -p cards
 	@cd cards && ../build/tabulon
 
-test: deps
+package:
+	$(call need,$(BUILD_DEPS) $(PACKAGE_DEPS))
+	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULON_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS) --target package
+
+test:
+	$(call need,$(BUILD_DEPS) $(TEST_DEPS))
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	$(call need,$(BUILD_DEPS) $(BENCH_DEPS))
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTABULON_BENCH=ON -DTABULON_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@bench/run build-bench
 
+# libFuzzer comes with clang's runtime libraries, packaged per clang version:
+# clang first, then the runtime of the clang it installed.
+#
 # Each target starts from its committed seeds; what it finds new is kept in
 # build-fuzz/corpus/<target>, and a crashing input lands in build-fuzz/.
 fuzz:
-	@$(MAKE) --no-print-directory deps DEPS="$(DEPS) $(FUZZ_DEPS)"
+	$(call need,$(BUILD_DEPS) clang)
+	@version=$$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\)\..*/\1/p' | head -n 1); \
+	if [ -z "$$version" ]; then echo "cannot tell the version of clang"; exit 1; fi; \
+	$(MAKE) --no-print-directory deps DEPS="libclang-rt-$$version-dev"
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DTABULON_FUZZ=ON -DTABULON_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)

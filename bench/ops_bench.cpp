@@ -74,6 +74,10 @@ class BenchDir {
         if (fsync(fd) != 0 || close(fd) != 0) Fail(std::string("sync ") + name);
     }
     void Remove(const char* name) const { unlinkat(fd_, name, 0); }
+    // Write-back still pending on the disk (from earlier benchmarks or other
+    // work on the machine) is done before the timing starts, so it falls on
+    // no figure or baseline.
+    void Settle() const { syncfs(fd_); }
 
   private:
     std::string path_;
@@ -128,6 +132,7 @@ void SortWhole(benchmark::State& state, Order order, int count) {
     for (auto _ : state) {
         state.PauseTiming();
         dir.Write(kRecordFile, cards);
+        dir.Settle();
         state.ResumeTiming();
         Program program(dir);
         SortRecords(program.session);
@@ -143,6 +148,7 @@ void CopyWithSync(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         dir.Remove("copy.dat");
+        dir.Settle();
         state.ResumeTiming();
         const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
         struct stat st {};
@@ -154,6 +160,35 @@ void CopyWithSync(benchmark::State& state) {
         if (out < 0) Fail("create copy");
         if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
         if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cards.size());
+}
+
+// The fair limit for a sort that never loses a card: the same bytes read and
+// written as a new file beside the old one, synced, renamed over it, and the
+// directory synced, so that the new name survives a crash too. Each time it
+// starts, as SortWhole does, from the record file freshly written.
+void DurableReplace(benchmark::State& state) {
+    BenchDir dir;
+    const std::string cards = MakeCards(kFullFile, Order::Random);
+    std::string buffer(cards.size(), '\0');
+    for (auto _ : state) {
+        state.PauseTiming();
+        dir.Write(kRecordFile, cards);
+        dir.Settle();
+        state.ResumeTiming();
+        const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (in < 0 || fstat(in, &st) != 0) Fail("open source");
+        if (read(in, buffer.data(), st.st_size) != st.st_size) Fail("read source");
+        close(in);
+        const int out =
+            openat(dir.fd(), "replace.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0) Fail("create copy");
+        if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
+        if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
+        if (renameat(dir.fd(), "replace.dat", dir.fd(), kRecordFile) != 0) Fail("rename copy");
+        if (fsync(dir.fd()) != 0) Fail("sync directory");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cards.size());
 }
@@ -335,7 +370,7 @@ int Compare(const Collector& c, const char* what, const std::string& work,
     std::printf("%-44s %9.2f ms   %-16s %9.2f ms   ratio %6.2f", what, w * 1e3, baselineName,
                 b * 1e3, ratio);
     if (budget > 0)
-        std::printf("   budget %.0fx  %s\n", budget, ok ? "PASS" : "FAIL");
+        std::printf("   budget %gx  %s\n", budget, ok ? "PASS" : "FAIL");
     else
         std::printf("   (figure)\n");
     return ok ? 0 : 1;
@@ -359,6 +394,7 @@ int main(int argc, char** argv) {
         ->Repetitions(reps)
         ->MinTime(0.2);
     benchmark::RegisterBenchmark("CopyWithSync", CopyWithSync)->Repetitions(reps)->MinTime(0.2);
+    benchmark::RegisterBenchmark("DurableReplace", DurableReplace)->Repetitions(reps)->MinTime(0.2);
     benchmark::RegisterBenchmark("SortReverse2000", SortWhole, Order::Reverse, kPassModelCards)
         ->Repetitions(reps)
         ->MinTime(0.2);
@@ -366,19 +402,34 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FindLast", FindLast)->Repetitions(reps)->MinTime(0.2);
     benchmark::RegisterBenchmark("GrepFile", GrepFile)->Repetitions(reps)->MinTime(0.2);
 
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of every figure and its baseline are run in a random
+    // order among each other, so that a change in the machine's load (other
+    // builds, the disk's write-back) falls on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
     std::printf("\n");
     int failures = 0;
-    failures += Compare(collector, "SORT 32767 cards, reverse order", "SortReverse", "CopyWithSync",
-                        "copy+fsync", 3);
-    failures += Compare(collector, "SORT 32767 cards, random order", "SortRandom", "CopyWithSync",
-                        "copy+fsync", 3);
-    failures += Compare(collector, "SORT 32767 cards, already sorted", "SortSorted", "CopyWithSync",
-                        "copy+fsync", 3);
+    // A sort that can never lose a card can be no faster than a durable
+    // replace of the same bytes; the plain copy shows what the syncs cost.
+    const struct {
+        const char* what;
+        const char* run;
+    } sorts[] = {{"SORT 32767 cards, reverse order", "SortReverse"},
+                 {"SORT 32767 cards, random order", "SortRandom"},
+                 {"SORT 32767 cards, already sorted", "SortSorted"}};
+    for (const auto& sort : sorts) {
+        failures +=
+            Compare(collector, sort.what, sort.run, "DurableReplace", "durable replace", 1.2);
+        Compare(collector, sort.what, sort.run, "CopyWithSync", "copy+fsync", 0);
+    }
     Compare(collector, "sort by passes, 2000 cards reverse", "SortPassModel2000", "SortReverse2000",
             "TABULON SORT", 0);
     failures += Compare(collector, "FIND scan, 32767 cards, match in last", "FindLast", "GrepFile",

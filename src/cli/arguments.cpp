@@ -11,10 +11,12 @@ TABULON keeps a file of cards of thirteen fields in the card files of a
 directory. With no command it is the full-screen program.
 
   tabulon [-C DIR]                  the full-screen program on DIR's card files
-  tabulon [-C DIR] export [--delimiter C] [--no-header]
+  tabulon [-C DIR] export [--delimiter C] [--no-header] [--columns LIST]
                                     cards to standard output as CSV
   tabulon [-C DIR] import [--replace] [--truncate] [--dry-run]
-                          [--delimiter C] [--no-header] FILE|-
+                          [--delimiter C] [--no-header] [--columns LIST]
+                          [--titles-from-header] [--encoding NAME]
+                          [--join-lines] FILE|-
                                     cards from CSV (- for standard input)
   tabulon [-C DIR] print            every card to the printer, causes on stderr
   tabulon [-C DIR] check            the card files' health, a report and status
@@ -25,6 +27,16 @@ Options:
                   by default)
   --delimiter C   the character between CSV columns (default ,)
   --no-header     no header row of field titles, written or read
+  --columns LIST  import: for fields 1 to 13 in turn, the column to take, by
+                  its name in the header or its number from 1; an empty entry
+                  leaves the field blank ("First Name,Last Name,,E-mail")
+                  export: only these fields, by title or number, in this order
+  --titles-from-header
+                  import: the titles become the names of the chosen columns,
+                  also where there are titles already (with --columns)
+  --encoding NAME import: the input's character set, such as windows-1252,
+                  ISO-8859-15 or CP850, as iconv names them (UTF-8 by default)
+  --join-lines    import: a line break inside a value becomes a blank
   --replace       import: replace every card instead of adding after the last
   --truncate      import: cut a value longer than its field instead of refusing
   --dry-run       import: check the input and say what would be added;
@@ -34,10 +46,11 @@ Options:
 
 The printer is the one TABULON_PRINTER names (see the manual).
 
-Exit status: 0 done; 1 the work failed (bad input, a file error, the
-directory in use, a failed print, problems found by check); 2 a usage error,
-or a terminal the full-screen program cannot use; 128 + N after signal N
-(141 when the reader of export's output has gone, as under "| head -1").
+Exit status: 0 done; 1 the work failed (bad input, columns the input does
+not have, a file error, the directory in use, a failed print, problems found
+by check); 2 a usage error, or a terminal the full-screen program cannot use;
+128 + N after signal N (141 when the reader of export's output has gone, as
+under "| head -1").
 )";
 
 struct CommandName {
@@ -115,6 +128,10 @@ class Parser {
         }
         if (a.command == Command::Import && a.file.empty())
             return Fail("import needs a FILE, or - for standard input");
+        if (a.titlesFromHeader && !a.columns)
+            return Fail("--titles-from-header goes with --columns, whose names it takes");
+        if (a.titlesFromHeader && !a.header)
+            return Fail("--titles-from-header needs the header row, not --no-header");
         return out;
     }
 
@@ -123,9 +140,7 @@ class Parser {
     bool CommandOption(Arguments& a, std::string_view arg) {
         const bool exporting = a.command == Command::Export;
         const bool importing = a.command == Command::Import;
-        if ((exporting || importing) && arg.starts_with("--delimiter")) {
-            const std::string_view rest = arg.substr(std::string_view("--delimiter").size());
-            if (!rest.empty() && rest[0] != '=') return Unknown(arg);
+        if ((exporting || importing) && Is(arg, "--delimiter")) {
             auto value = Value(arg, "--delimiter", "one character");
             if (!value) return false;
             const auto delimiter = DelimiterFrom(*value);
@@ -141,10 +156,33 @@ class Parser {
             a.header = false;
             return true;
         }
+        if ((exporting || importing) && Is(arg, "--columns")) {
+            auto value = Value(arg, "--columns", "a list of columns");
+            if (!value) return false;
+            a.columns = std::string(*value);
+            return true;
+        }
+        if (importing && Is(arg, "--encoding")) {
+            auto value = Value(arg, "--encoding", "the name of a character set");
+            if (!value) return false;
+            if (value->empty()) {
+                error_ = "--encoding needs the name of a character set";
+                return false;
+            }
+            a.encoding = *value;
+            return true;
+        }
+        if (importing && arg == "--join-lines") return a.joinLines = true;
+        if (importing && arg == "--titles-from-header") return a.titlesFromHeader = true;
         if (importing && arg == "--replace") return a.replace = true;
         if (importing && arg == "--truncate") return a.truncate = true;
         if (importing && arg == "--dry-run") return a.dryRun = true;
         return Unknown(arg);
+    }
+
+    // arg is the option `name`, alone or with "=VALUE".
+    static bool Is(std::string_view arg, std::string_view name) {
+        return arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '=');
     }
 
     bool Unknown(std::string_view arg) {

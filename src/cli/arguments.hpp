@@ -2,6 +2,7 @@
 // The command line as the user typed it: tabulon [-C DIR] [COMMAND ...].
 // Parsing touches nothing; a usage error is a message for standard error.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +19,11 @@ struct Arguments {
     bool replace = false;
     bool truncate = false;
     bool dryRun = false;
-    std::string file;  // import's input; "-" for standard input
+    bool joinLines = false;
+    bool titlesFromHeader = false;
+    std::optional<std::string> columns;  // --columns LIST, as given
+    std::string encoding;                // import's character set; empty for UTF-8
+    std::string file;                    // import's input; "-" for standard input
 };
 
 struct ParsedArguments {

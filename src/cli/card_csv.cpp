@@ -1,5 +1,6 @@
 #include "cli/card_csv.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cli/card_text.hpp"
@@ -7,6 +8,8 @@
 
 namespace tabulon::cli {
 namespace {
+
+constexpr int kNone = -1;  // a field that takes no column: blank
 
 std::string EmptyTitleName(int column) {
     return "Field " + std::to_string(column);
@@ -16,13 +19,18 @@ std::string Where(int line, int column) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-[[noreturn]] void RaiseFault(const Coding& coding, const CsvValue& value, int column) {
+[[noreturn]] void RaiseFault(const Coding& coding, const CsvValue& value, int column,
+                             std::string_view characterSet) {
     const std::string character = " (character " + std::to_string(coding.faultCharacter) + ")";
     switch (coding.fault) {
         case TextFault::InvalidUtf8:
-            throw CsvError{value.line, column, "not valid UTF-8" + character};
+            throw CsvError{value.line, column,
+                           "not valid " +
+                               std::string(characterSet.empty() ? "UTF-8" : characterSet) +
+                               character};
         case TextFault::LineBreak:
-            throw CsvError{value.line, column, "a line break inside a value"};
+            throw CsvError{value.line, column,
+                           "a line break inside a value (--join-lines makes it a blank)"};
         default:
             throw CsvError{
                 value.line, column,
@@ -31,63 +39,109 @@ std::string Where(int line, int column) {
 }
 
 // The value in code page 437 into a blank-filled field of `width` bytes at
-// out; returns its length in characters, which may pass the width.
-std::size_t CodeInto(const CsvValue& value, int column, std::uint8_t* out, std::size_t width) {
+// out; its length in characters may pass the width.
+Coding CodeInto(const CsvValue& value, int column, std::uint8_t* out, std::size_t width,
+                const CardCsvOptions& options) {
     std::memset(out, ' ', width);
-    const Coding coding = CodeText(value.text, out, width);
-    if (coding.fault != TextFault::None) RaiseFault(coding, value, column);
-    return coding.length;
+    const Coding coding = CodeText(value.text, out, width, options.joinLines);
+    if (coding.fault != TextFault::None) RaiseFault(coding, value, column, options.characterSet);
+    return coding;
 }
 
 void CheckColumns(const std::vector<CsvValue>& values) {
     if (values.size() > static_cast<std::size_t>(kFieldCount))
         throw CsvError{values[kFieldCount].line, kFieldCount + 1,
-                       "more than " + std::to_string(kFieldCount) + " columns"};
+                       std::to_string(values.size()) + " columns, more than the " +
+                           std::to_string(kFieldCount) +
+                           " fields of a card (--columns chooses the ones to take)"};
 }
 
-// Every value must be valid UTF-8, even where it is not used.
-void CheckUtf8(const std::vector<CsvValue>& values) {
+// Every value must be valid, even where it is not used.
+void CheckValid(const std::vector<CsvValue>& values, std::string_view characterSet) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Coding coding = CodeText(values[i].text, nullptr, 0);
         if (coding.fault == TextFault::InvalidUtf8)
-            RaiseFault(coding, values[i], static_cast<int>(i) + 1);
+            RaiseFault(coding, values[i], static_cast<int>(i) + 1, characterSet);
     }
 }
 
-FieldTitles TitlesFrom(const std::vector<CsvValue>& values, std::vector<std::string>& notes) {
+// What the list alone shows to be wrong, before any row is read.
+void CheckList(const ColumnList& columns, bool header) {
+    if (columns.size() > kFieldCount)
+        throw ColumnError{std::to_string(columns.size()) + " entries, more than the " +
+                          std::to_string(kFieldCount) + " fields of a card"};
+    if (columns.empty()) throw ColumnError{"no entry chooses a column"};
+    if (!header && !columns.FirstName().empty())
+        throw ColumnError{"\"" + columns.FirstName() +
+                          "\" is a name, but without a header row (--no-header) the columns "
+                          "are given by number"};
+}
+
+// The source column of each field, from 0, or kNone.
+using Sources = std::array<int, kFieldCount>;
+
+Sources SourcesFrom(const std::vector<int>& chosen) {
+    Sources sources;
+    sources.fill(kNone);
+    std::copy(chosen.begin(), chosen.end(), sources.begin());
+    return sources;
+}
+
+const CsvValue* SourceOf(const std::vector<CsvValue>& values, const Sources& sources, int k) {
+    const int s = sources[static_cast<std::size_t>(k) - 1];
+    return s == kNone || static_cast<std::size_t>(s) >= values.size()
+               ? nullptr
+               : &values[static_cast<std::size_t>(s)];
+}
+
+int ColumnOf(const Sources& sources, int k) {
+    return sources[static_cast<std::size_t>(k) - 1] + 1;
+}
+
+FieldTitles TitlesFrom(const std::vector<CsvValue>& values, const Sources& sources,
+                       const CardCsvOptions& options, std::vector<std::string>& notes) {
     FieldTitles titles;
     for (int k = 1; k <= kFieldCount; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k) - 1;
-        std::uint8_t* at = titles.bytes.data() + i * kTitleWidth;
-        if (i >= values.size() || values[i].text == EmptyTitleName(k)) {
+        std::uint8_t* at = titles.bytes.data() + static_cast<std::size_t>(k - 1) * kTitleWidth;
+        const CsvValue* value = SourceOf(values, sources, k);
+        if (!value || value->text == EmptyTitleName(k)) {
             std::memset(at, ' ', kTitleWidth);
-        } else if (CodeInto(values[i], k, at, kTitleWidth) > kTitleWidth) {
-            notes.push_back(Where(values[i].line, k) + ": the title \"" +
-                            std::string(values[i].text) + "\" is cut to " +
+        } else if (CodeInto(*value, ColumnOf(sources, k), at, kTitleWidth, options).length >
+                   kTitleWidth) {
+            notes.push_back(Where(value->line, ColumnOf(sources, k)) + ": the title \"" +
+                            std::string(value->text) + "\" is cut to " +
                             std::to_string(kTitleWidth) + " characters");
         }
     }
     return titles;
 }
 
-void AppendCard(const std::vector<CsvValue>& values, bool truncate, std::string& records) {
+// Appends the card; returns how many of its values had their lines joined.
+int AppendCard(const std::vector<CsvValue>& values, const Sources& sources,
+               const CardCsvOptions& options, std::string& records) {
     const std::size_t start = records.size();
     records.resize(start + kRecordSize);
     auto* card = reinterpret_cast<std::uint8_t*>(records.data() + start);
+    int joined = 0;
     for (int k = 1; k <= kFieldCount; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k) - 1;
         const auto width = static_cast<std::size_t>(CardRecord::Width(k));
         std::uint8_t* at = card + CardRecord::Offset(k);
-        if (i >= values.size()) {
+        const CsvValue* value = SourceOf(values, sources, k);
+        if (!value) {
             std::memset(at, ' ', width);
             continue;
         }
-        const std::size_t length = CodeInto(values[i], k, at, width);
-        if (length > width && !truncate)
-            throw CsvError{values[i].line, k,
-                           std::to_string(length) + " characters, more than the field's " +
+        const int column = ColumnOf(sources, k);
+        const Coding coding = CodeInto(*value, column, at, width, options);
+        joined += coding.joined ? 1 : 0;
+        if (coding.length > width && !options.truncate)
+            throw CsvError{value->line, column,
+                           std::to_string(coding.length) + " characters, more than " +
+                               (column == k ? std::string("the field's ")
+                                            : "field " + std::to_string(k) + "'s ") +
                                std::to_string(width) + " (--truncate cuts them)"};
     }
+    return joined;
 }
 
 // A stored value as a CSV value, quoted when its text holds the delimiter
@@ -101,21 +155,32 @@ void AppendStoredValue(std::string& out, std::string_view stored, char delimiter
 
 }  // namespace
 
-void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter) {
-    std::string text;
+std::vector<std::string> HeaderNames(const FieldTitles& titles) {
+    std::vector<std::string> names;
     for (int k = 1; k <= kFieldCount; ++k) {
-        if (k > 1) out += delimiter;
-        text.clear();
+        std::string text;
         AppendStoredAsText(text, titles.Title(k));
-        AppendCsvValue(out, text.empty() ? EmptyTitleName(k) : text, delimiter);
+        names.push_back(text.empty() ? EmptyTitleName(k) : text);
+    }
+    return names;
+}
+
+void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter,
+                     std::span<const int> fields) {
+    const std::vector<std::string> names = HeaderNames(titles);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += delimiter;
+        AppendCsvValue(out, names[static_cast<std::size_t>(fields[i]) - 1], delimiter);
     }
     EndCsvRow(out);
 }
 
-void AppendCardRow(std::string& out, const CardRecord& card, char delimiter) {
+void AppendCardRow(std::string& out, const CardRecord& card, char delimiter,
+                   std::span<const int> fields) {
     const std::string_view bytes(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
-    for (int k = 1; k <= kFieldCount; ++k) {
-        if (k > 1) out += delimiter;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += delimiter;
+        const int k = fields[i];
         AppendStoredValue(out,
                           bytes.substr(static_cast<std::size_t>(CardRecord::Offset(k)),
                                        static_cast<std::size_t>(CardRecord::Width(k))),
@@ -128,18 +193,43 @@ CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::s
     CardCsv out;
     CsvReader reader(text, options.delimiter);
     std::vector<CsvValue> values;
+    const ColumnList* columns = options.columns;
+    if (columns) CheckList(*columns, options.header);
+    Sources sources;
+    for (int k = 0; k < kFieldCount; ++k) sources[static_cast<std::size_t>(k)] = k;
+    if (columns && !options.header) sources = SourcesFrom(columns->Numbers());
+    std::size_t headerWidth = 0;  // with columns, no row may be wider
+    std::size_t widest = 0;
     bool first = true;
     while (reader.Next(values)) {
-        CheckColumns(values);
-        if (first && options.header) {
-            CheckUtf8(values);
-            if (options.takeTitles) out.titles = TitlesFrom(values, out.notes);
+        const bool isHeader = first && options.header;
+        first = false;
+        if (!columns) {
+            CheckColumns(values);
+        } else if (headerWidth > 0 && values.size() > headerWidth) {
+            throw CsvError{values[headerWidth].line, static_cast<int>(headerWidth) + 1,
+                           std::to_string(values.size()) + " columns, more than the " +
+                               std::to_string(headerWidth) + " of the header"};
+        }
+        if (isHeader || columns) CheckValid(values, options.characterSet);
+        widest = std::max(widest, values.size());
+        if (isHeader) {
+            if (columns) {
+                std::vector<std::string> names;
+                for (const CsvValue& v : values) names.emplace_back(v.text);
+                sources = SourcesFrom(columns->Resolve({names, "column", "in the header"}));
+                headerWidth = values.size();
+            }
+            if (options.takeTitles) out.titles = TitlesFrom(values, sources, options, out.notes);
         } else {
-            AppendCard(values, options.truncate, records);
+            out.joined += AppendCard(values, sources, options, records);
             ++out.cards;
         }
-        first = false;
     }
+    if (columns && !options.header && widest > 0 &&
+        static_cast<std::size_t>(columns->LargestNumber()) > widest)
+        throw ColumnError{"column " + std::to_string(columns->LargestNumber()) +
+                          " is past the last column, " + std::to_string(widest)};
     return out;
 }
 

@@ -3,37 +3,58 @@
 // reading of such a file back into cards, checked whole before anything is
 // written. Pure: no file is touched here.
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/column_list.hpp"
 #include "cli/csv_reader.hpp"
 #include "store/card_record.hpp"
 #include "store/field_titles.hpp"
 
 namespace tabulon::cli {
 
-// The header row: titles without their trailing blanks, "Field N" for an empty one.
-void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter);
-void AppendCardRow(std::string& out, const CardRecord& card, char delimiter);
+inline constexpr std::array<int, kFieldCount> kAllFields{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+// The titles as the header row names them: without their trailing blanks,
+// "Field N" for an empty one.
+std::vector<std::string> HeaderNames(const FieldTitles& titles);
+
+// The header row and a card's row, of the given fields (numbers from 1) in
+// their order.
+void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter,
+                     std::span<const int> fields = kAllFields);
+void AppendCardRow(std::string& out, const CardRecord& card, char delimiter,
+                   std::span<const int> fields = kAllFields);
 
 struct CardCsvOptions {
     char delimiter = ',';
     bool header = true;       // the first row holds titles, not a card
     bool truncate = false;    // cut a value longer than its field instead of refusing it
-    bool takeTitles = false;  // the header becomes the titles (a directory without titles)
+    bool takeTitles = false;  // the header becomes the titles
+    bool joinLines = false;   // a line break inside a value is a blank instead of an error
+    // The source column of each field in turn; without it, the thirteen
+    // columns in the fields' order and no more.
+    const ColumnList* columns = nullptr;
+    // The character set the text was converted from, for the message on a
+    // byte that was not valid in it (kNotValidMark); empty for UTF-8.
+    std::string_view characterSet;
 };
 
 struct CardCsv {
     int cards = 0;                      // the cards appended to the records
+    int joined = 0;                     // values whose line breaks were joined
     std::optional<FieldTitles> titles;  // from the header, when taken
     std::vector<std::string> notes;     // titles cut to 14 characters, with line and column
 };
 
 // Appends every card of the text to `records` (283 bytes each, as in the
 // record file). Throws CsvError naming the line and column of the first
-// thing wrong; `records` then holds part of the cards.
+// thing wrong, ColumnError for columns the input does not have; `records`
+// then holds part of the cards.
 CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records);
 
 }  // namespace tabulon::cli

@@ -105,7 +105,7 @@ bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, c
     return true;
 }
 
-Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room) {
+Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room, bool joinLines) {
     Coding coding;
     std::size_t& n = coding.length;
     for (std::size_t i = 0; i < utf8.size(); ++n) {
@@ -120,6 +120,11 @@ Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room) {
         std::optional<std::uint8_t> code;
         if (len == 0) {
             coding.fault = TextFault::InvalidUtf8;
+        } else if ((c == '\r' || c == '\n') && joinLines) {
+            if (n < room) out[n] = ' ';
+            i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
+            coding.joined = true;
+            continue;
         } else if (c == '\r' || c == '\n') {
             coding.fault = TextFault::LineBreak;
         } else if (code = cp437::FromUnicode(c); !code) {

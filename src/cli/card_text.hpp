@@ -26,10 +26,12 @@ struct Coding {
     TextFault fault = TextFault::None;  // why the text has no code page 437 form
     std::size_t faultCharacter = 0;     // 1-based character where the fault lies
     std::string faultText;              // the character itself, as UTF-8
+    bool joined = false;                // a line break became a blank
 };
 
 // UTF-8 text to code page 437: the first `room` codes go to out, the rest
 // are only counted. Stops at the first character without a code page 437 form.
-Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room);
+// With joinLines, each line break (CR LF, LF or CR) is one blank instead.
+Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room, bool joinLines = false);
 
 }  // namespace tabulon::cli

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "cli/card_csv.hpp"
+#include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/output.hpp"
@@ -26,6 +28,18 @@ FieldTitles ReadTitles(int dirfd, FileSystem& fs) {
     return titles;
 }
 
+// The fields --columns names, by title (as the header row writes it) or
+// number, in its order. Throws ColumnError.
+std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles) {
+    const ColumnList columns = ColumnList::Parse(list);
+    if (columns.HasEmpty())
+        throw ColumnError{"an empty entry; export writes only the fields the list names"};
+    const std::vector<std::string> names = HeaderNames(titles);
+    std::vector<int> fields = columns.Resolve({names, "field", "among the field titles"});
+    for (int& k : fields) ++k;
+    return fields;
+}
+
 }  // namespace
 
 int RunExport(const Arguments& a) {
@@ -36,9 +50,20 @@ int RunExport(const Arguments& a) {
         // last card of half a card or more counts, its missing bytes code 0.
         const int total = CountRoundedToNearest(records.size());
         const int last = std::min(total, kMaxRecordNumber);
+        std::vector<int> fields(kAllFields.begin(), kAllFields.end());
+        std::optional<FieldTitles> titles;
+        if (a.header || a.columns) titles = ReadTitles(AT_FDCWD, fs);
+        if (a.columns) {
+            try {
+                fields = ChosenFields(*a.columns, *titles);
+            } catch (const ColumnError& e) {
+                Say("--columns: " + e.message);
+                return 1;
+            }
+        }
         std::string out;
         Output output;
-        if (a.header) AppendHeaderRow(out, ReadTitles(AT_FDCWD, fs), a.delimiter);
+        if (a.header) AppendHeaderRow(out, *titles, a.delimiter, fields);
 
         std::vector<CardRecord> block(kCardsPerRead);
         for (int first = 0; first < last; first += kCardsPerRead) {
@@ -46,7 +71,7 @@ int RunExport(const Arguments& a) {
             std::fill(block.begin(), block.begin() + n, CardRecord{});
             records.ReadAt(static_cast<std::int64_t>(first) * kRecordSize, block.data(),
                            static_cast<std::size_t>(n) * kRecordSize);
-            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter);
+            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter, fields);
             if (const int status = output.Add(out); status != 0) return status;
         }
         if (const int status = output.Flush(out); status != 0) return status;

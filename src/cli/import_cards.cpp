@@ -5,6 +5,7 @@
 
 #include "base/run_error.hpp"
 #include "cli/card_csv.hpp"
+#include "cli/character_set.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/file_replacer.hpp"
 #include "cli/read_only_file.hpp"
@@ -50,8 +51,12 @@ bool HasNoTitles(const std::optional<std::string>& titles) {
 
 }  // namespace
 
-ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
                           const ImportOptions& options) {
+    std::string converted;
+    if (!options.characterSet.empty()) converted = ConvertToUtf8(bytes, options.characterSet);
+    const std::string_view csv = options.characterSet.empty() ? bytes : converted;
+
     const std::optional<std::string> records = ReadCardFile(dirfd, fs, kRecordFile);
     const std::int64_t length = records ? static_cast<std::int64_t>(records->size()) : 0;
     const int count = CountRoundedDown(length);
@@ -88,7 +93,10 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
     read.delimiter = options.delimiter;
     read.header = options.header;
     read.truncate = options.truncate;
-    read.takeTitles = options.header && HasNoTitles(titleFile);
+    read.joinLines = options.joinLines;
+    read.columns = options.columns ? &*options.columns : nullptr;
+    read.characterSet = options.characterSet;
+    read.takeTitles = options.header && (options.titlesFromHeader || HasNoTitles(titleFile));
     // The new record file: the whole cards there, then the new ones.
     std::string newRecords;
     const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1;
@@ -108,6 +116,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
     outcome.first = base + 1;
     outcome.counter = total;
     outcome.titlesSet = input.titles.has_value();
+    outcome.joined = input.joined;
     outcome.notes = std::move(input.notes);
     if (options.dryRun) return outcome;
     if (!options.replace && input.cards == 0 && !input.titles) return outcome;

@@ -4,10 +4,12 @@
 // would put the next one (or put in place of all of them), the counter
 // following, through work files renamed over the card files.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/column_list.hpp"
 #include "store/file_system.hpp"
 
 namespace tabulon::cli {
@@ -18,6 +20,10 @@ struct ImportOptions {
     bool replace = false;
     bool truncate = false;
     bool dryRun = false;
+    bool joinLines = false;
+    std::optional<ColumnList> columns;  // each field's source column
+    bool titlesFromHeader = false;      // the chosen columns' names become the titles
+    std::string characterSet;           // of the input, when not UTF-8
 };
 
 struct ImportOutcome {
@@ -25,13 +31,14 @@ struct ImportOutcome {
     int first = 0;    // the number of the first card added
     int counter = 0;  // the counter afterwards
     bool titlesSet = false;
+    int joined = 0;                  // values whose line breaks were joined
     std::vector<std::string> notes;  // for standard error: titles cut
 };
 
 // The caller holds the directory lock. Throws CsvError for the input (its
-// line and column), CommandFailure for the card files; either way nothing
-// has changed.
-ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view csv,
+// line and column), ColumnError for columns it does not have,
+// CommandFailure for the card files; either way nothing has changed.
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
                           const ImportOptions& options);
 
 }  // namespace tabulon::cli

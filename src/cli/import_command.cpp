@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/character_set.hpp"
+#include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/csv_reader.hpp"
@@ -67,6 +69,19 @@ std::string DryRunReport(const ImportOutcome& o, bool replace) {
 
 int RunImport(const Arguments& a) {
     const std::string shown = a.file == "-" ? "standard input" : a.file;
+    if (!a.encoding.empty() && !IsKnownCharacterSet(a.encoding)) {
+        const std::string error = UsageError("--encoding: the character set '" + a.encoding +
+                                             "' is not known here; iconv -l lists those that are");
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    ImportOptions options;
+    try {
+        if (a.columns) options.columns = ColumnList::Parse(*a.columns);
+    } catch (const ColumnError& e) {
+        Say("--columns: " + e.message);
+        return 1;
+    }
     try {
         DirectoryLock lock(AT_FDCWD);
         if (lock.error() == EWOULDBLOCK)
@@ -76,14 +91,21 @@ int RunImport(const Arguments& a) {
         // than to go on without the lock, as the full-screen program does.
 
         const std::string csv = ReadInput(a.file, shown);
-        ImportOptions options;
         options.delimiter = a.delimiter;
         options.header = a.header;
         options.replace = a.replace;
         options.truncate = a.truncate;
         options.dryRun = a.dryRun;
+        options.joinLines = a.joinLines;
+        options.titlesFromHeader = a.titlesFromHeader;
+        options.characterSet = a.encoding;
         const ImportOutcome outcome = ImportCards(AT_FDCWD, PosixFileSystem(), csv, options);
         for (const std::string& note : outcome.notes) Say(shown + ": " + note);
+        if (outcome.joined > 0)
+            Say(shown + ": " + std::to_string(outcome.joined) +
+                (outcome.joined == 1 ? " value of several lines was"
+                                     : " values of several lines were each") +
+                " joined into one line");
         if (a.dryRun) {
             std::string out = DryRunReport(outcome, a.replace);
             return Output().Flush(out);
@@ -92,6 +114,9 @@ int RunImport(const Arguments& a) {
     } catch (const CsvError& e) {
         Say(shown + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
             ": " + e.message);
+        return 1;
+    } catch (const ColumnError& e) {
+        Say(shown + ": --columns: " + e.message);
         return 1;
     } catch (const CommandFailure& f) {
         Say(f.message);

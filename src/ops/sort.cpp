@@ -3,23 +3,20 @@
 // file by rename(2): at every moment one complete copy of the cards is called
 // "zapis.dat".
 
-#include "ops/sort.hpp"
-
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.hpp"
+#include "base/large_block.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
+#include "ops/sort_order.hpp"
 
 namespace tabulon {
 namespace {
-
-constexpr int kKeyOffset = CardRecord::Offset(2);
-constexpr int kKeyWidth = CardRecord::Width(2);
 
 using namespace cp437;
 
@@ -68,17 +65,33 @@ void SettleLeftoverWorkFile(CardStore& store) {
     store.Delete(kWorkFile);
 }
 
+// The record file's cards in one block of memory, and their order by name.
+struct SortedCards {
+    explicit SortedCards(std::size_t n) : count(n), bytes(n * kRecordSize) {}
+    std::size_t count;
+    LargeBlock bytes;
+    std::vector<std::uint32_t> places;
+};
+
 // Every record the loops of the program count: a partial last record of 142
-// bytes or more comes with its missing bytes 0, a shorter one is left out.
-std::vector<CardRecord> ReadAllRecords(CardStore& store) {
+// bytes or more comes with its missing bytes 0 (a read fills what lies past
+// the end of the file with 0), a shorter one is left out. The file is read a
+// run of records at a time, and each run's keys are taken while it is still
+// in the processor's cache, so the 9 MB of a full file are gone over once.
+SortedCards ReadAllRecords(CardStore& store) {
+    constexpr std::size_t kRun = 512;  // 141 KiB
     store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
-    const std::int64_t length = store.Length(Slot::Records);
-    std::vector<CardRecord> records(CountRoundedToNearest(length));
-    const std::int64_t bytes =
-        std::min<std::int64_t>(length, static_cast<std::int64_t>(records.size()) * kRecordSize);
-    if (bytes > 0) store.ReadRaw(Slot::Records, 0, records.data(), static_cast<std::size_t>(bytes));
+    SortedCards cards(static_cast<std::size_t>(CountRoundedToNearest(store.Length(Slot::Records))));
+    NameOrder order(cards.count);
+    for (std::size_t first = 0; first < cards.count; first += kRun) {
+        const std::size_t bytes = std::min(kRun, cards.count - first) * kRecordSize;
+        std::uint8_t* run = cards.bytes.data() + first * kRecordSize;
+        store.ReadRaw(Slot::Records, static_cast<long>(first * kRecordSize), run, bytes);
+        order.Add({run, bytes});
+    }
     store.Close(Slot::Records);
-    return records;
+    cards.places = order.Places();
+    return cards;
 }
 
 // Best effort after a failure: the record file is still the old one.
@@ -93,12 +106,12 @@ void DiscardWorkFile(CardStore& store) {
     }
 }
 
-void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records) {
+void ReplaceRecordFile(CardStore& store, const SortedCards& records) {
     try {
         store.CreateRecords(Slot::Counter, kWorkFile, kRecordSize);
         // One write, synced once, for the whole file.
-        if (!records.empty())
-            store.WriteRaw(Slot::Counter, 0, records.data(), records.size() * kRecordSize);
+        if (records.count > 0)
+            store.WriteRaw(Slot::Counter, 0, records.bytes.data(), records.count * kRecordSize);
         store.Close(Slot::Counter);
         store.Rename(kWorkFile, kRecordFile);
     } catch (...) {
@@ -109,56 +122,6 @@ void ReplaceRecordFile(CardStore& store, const std::vector<CardRecord>& records)
 
 }  // namespace
 
-void SortByName(std::vector<CardRecord>& records) {
-    // The 25 key bytes as three big-endian words and a last byte, beside the
-    // record's place: the sort then compares small values held together
-    // instead of reaching into 283-byte records, and the place breaks ties,
-    // which keeps records with equal keys in their order.
-    struct Key {
-        std::uint64_t word[3];
-        std::uint32_t last;
-        std::uint32_t place;
-    };
-    static_assert(kKeyWidth == 3 * 8 + 1, "the key is three words and one byte");
-    const std::size_t count = records.size();
-    std::vector<Key> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* key = records[i].bytes.data() + kKeyOffset;
-        for (int w = 0; w < 3; ++w) {
-            std::uint64_t word;
-            std::memcpy(&word, key + 8 * w, 8);
-            if constexpr (std::endian::native == std::endian::little)
-                word = __builtin_bswap64(word);
-            keys[i].word[w] = word;
-        }
-        keys[i].last = key[24];
-        keys[i].place = static_cast<std::uint32_t>(i);
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        for (int w = 0; w < 3; ++w)
-            if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
-        if (a.last != b.last) return a.last < b.last;
-        return a.place < b.place;
-    });
-
-    // Moved into place cycle by cycle, so no second copy of the file is made.
-    // Slot i receives the record that was at keys[i].place.
-    std::vector<bool> done(count, false);
-    for (std::size_t start = 0; start < count; ++start) {
-        if (done[start] || keys[start].place == start) continue;
-        const CardRecord first = records[start];
-        std::size_t to = start;
-        for (;;) {
-            done[to] = true;
-            const std::size_t from = keys[to].place;
-            if (from == start) break;
-            records[to] = records[from];
-            to = from;
-        }
-        records[to] = first;
-    }
-}
-
 void SortRecords(Session& s) {
     s.store.Close(Slot::Records);
     s.store.Close(Slot::Counter);
@@ -168,10 +131,10 @@ void SortRecords(Session& s) {
     if (s.store.Exists(kRecordFile))
         RefuseUnnumberable(LengthOf(s.store, Slot::Records, kRecordFile));
     SettleLeftoverWorkFile(s.store);
-    std::vector<CardRecord> records = ReadAllRecords(s.store);
-    SortByName(records);
+    SortedCards cards = ReadAllRecords(s.store);
+    PutInOrder({cards.bytes.data(), cards.count * kRecordSize}, std::move(cards.places));
     // Written from scratch: no work file is left at this point.
-    ReplaceRecordFile(s.store, records);
+    ReplaceRecordFile(s.store, cards);
 }
 
 }  // namespace tabulon

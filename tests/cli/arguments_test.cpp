@@ -35,6 +35,17 @@ TEST(Arguments, CommandsAndTheirOptions) {
     EXPECT_EQ(p.arguments.file, "--replace");
     EXPECT_FALSE(p.arguments.replace);
 
+    p = Parse({"import", "--columns", "First Name,,3", "--titles-from-header", "--encoding=CP850",
+               "--join-lines", "book.csv"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.arguments.columns, "First Name,,3");
+    EXPECT_TRUE(p.arguments.titlesFromHeader && p.arguments.joinLines);
+    EXPECT_EQ(p.arguments.encoding, "CP850");
+    p = Parse({"export", "--columns="});  // an empty list is the command's to refuse
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.arguments.columns, "");
+    EXPECT_FALSE(Parse({"export"}).arguments.columns);
+
     EXPECT_EQ(Parse({"check", "--help"}).arguments.command, Command::Help);
     EXPECT_EQ(Parse({"--version"}).arguments.command, Command::Version);
 }
@@ -55,6 +66,14 @@ TEST(Arguments, UsageErrorsNameWhatIsWrong) {
         {{"import"}, "import needs a FILE"},
         {{"import", "a.csv", "b.csv"}, "unexpected argument 'b.csv'"},
         {{"export", "-C", "dir"}, "unknown option '-C'"},
+        {{"import", "--columns"}, "--columns needs a list of columns"},
+        {{"check", "--columns", "1"}, "unknown option '--columns'"},
+        {{"export", "--encoding", "CP850"}, "unknown option '--encoding'"},
+        {{"export", "--join-lines"}, "unknown option '--join-lines'"},
+        {{"import", "--encoding=", "-"}, "--encoding needs the name of a character set"},
+        {{"import", "--titles-from-header", "-"}, "--titles-from-header goes with --columns"},
+        {{"import", "--columns", "1", "--titles-from-header", "--no-header", "-"},
+         "--titles-from-header needs the header row, not --no-header"},
     };
     for (const auto& [args, what] : cases) {
         const std::string error = Parse(args).error;
@@ -68,7 +87,8 @@ TEST(Arguments, HelpListsEveryCommandAndOption) {
     const std::string_view usage = UsageText();
     for (const char* word :
          {"-C DIR", "export", "import", "print", "check", "--delimiter C", "--no-header",
-          "--replace", "--truncate", "--dry-run", "FILE|-", "--help", "--version", "Exit status"})
+          "--replace", "--truncate", "--dry-run", "FILE|-", "--help", "--version", "Exit status",
+          "--columns LIST", "--titles-from-header", "--encoding NAME", "--join-lines"})
         EXPECT_NE(usage.find(word), std::string_view::npos) << word;
     EXPECT_EQ(VersionText(), "tabulon 1.1");
 }

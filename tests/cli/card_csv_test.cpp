@@ -81,7 +81,7 @@ TEST(CardCsvReader, Cases) {
         {"line break inside quotes",
          header + "\"x\r\ny\"\r\n",
          {},
-         CsvError{2, 1, "a line break inside a value"}},
+         CsvError{2, 1, "a line break inside a value (--join-lines makes it a blank)"}},
         {"a lone CR is a line break in the value",
          header + "x\ry\r\n",
          {},
@@ -108,8 +108,11 @@ TEST(CardCsvReader, Cases) {
          "a,\xE2\x82\r\nx\r\n",
          {},
          CsvError{1, 2, "not valid UTF-8"}},
-        {"too many columns", header + fourteen, {}, CsvError{2, 14, "more than 13 columns"}},
-        {"too many columns in the header", fourteen, {}, CsvError{1, 14, "more than 13"}},
+        {"too many columns",
+         header + fourteen,
+         {},
+         CsvError{2, 14, "14 columns, more than the 13 fields of a card (--columns chooses"}},
+        {"too many columns in the header", fourteen, {}, CsvError{1, 14, "14 columns, more"}},
         {"no code page 437 form",
          header + "x,1\xE2\x82\xAC\r\n",
          {},
@@ -167,6 +170,26 @@ TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
     EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", CardCsvOptions{}));
     options.takeTitles = true;
     EXPECT_THROW(ReadCards("\xE2\x82\xAC\r\n", options), CsvError);
+}
+
+TEST(CardCsvReader, JoinLines) {
+    CardCsvOptions options;
+    options.joinLines = true;
+    const Read got = ReadCards("h\r\n\"a\r\nb\",\"c\nd\re\",x\r\n\"one\r\n\r\ntwo\"\r\n\"" +
+                                   std::string(23, 'w') + "\nw\"\r\n",
+                               options);
+    ASSERT_EQ(got.cards.size(), 3u);
+    EXPECT_EQ(Values(got.cards[0]), (std::vector<std::string>{"a b", "c d e", "x"}));
+    EXPECT_EQ(Values(got.cards[1]), std::vector<std::string>{"one  two"});  // each break a blank
+    EXPECT_EQ(Values(got.cards[2]), std::vector<std::string>{std::string(23, 'w') + " w"});
+    EXPECT_EQ(got.csv.joined, 4);
+    // The joined value is measured against its field like any other.
+    try {
+        ReadCards("h\r\n\"" + std::string(24, 'w') + "\r\nw\"\r\n", options);
+        ADD_FAILURE() << "no error";
+    } catch (const CsvError& e) {
+        EXPECT_EQ(e.message, "26 characters, more than the field's 25 (--truncate cuts them)");
+    }
 }
 
 CardRecord CardOf(std::vector<std::pair<int, std::string>> fields) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "cli/address_books.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/csv_reader.hpp"
 #include "store/card_record.hpp"
@@ -204,6 +205,127 @@ TEST(ImportCards, AFailureAtAnyStepLeavesEverythingAsItWas) {
             }
         }
     }
+}
+
+// Fields 1 to 13 in code page 437, the rest blank.
+std::string CardOf(const std::vector<std::string>& fields) {
+    CardRecord card;
+    for (int k = 1; k <= kFieldCount; ++k)
+        card.SetField(k, static_cast<std::size_t>(k) <= fields.size() ? fields[k - 1] : "");
+    return std::string(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
+}
+
+std::string TitlesOf(const std::vector<std::string>& titles) {
+    FieldTitles t;
+    for (int k = 1; k <= kFieldCount; ++k)
+        t.SetTitle(k, static_cast<std::size_t>(k) <= titles.size() ? titles[k - 1] : "");
+    return std::string(reinterpret_cast<const char*>(t.bytes.data()), kTitlesSize);
+}
+
+// The refusal with its line and column, or "" after an import.
+std::string Refusal(const TempDir& d, const std::string& input, const ImportOptions& o,
+                    ImportOutcome* outcome = nullptr) {
+    try {
+        const ImportOutcome got = ImportCards(d.fd(), PosixFileSystem(), input, o);
+        if (outcome) *outcome = got;
+    } catch (const CsvError& e) {
+        return "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " +
+               e.message;
+    } catch (const ColumnError& e) {
+        return e.message;
+    }
+    return "";
+}
+
+TEST(ImportCards, ADesktopClientsExportInWindows1252) {
+    const std::string input = test::DesktopClientExport();
+    ImportOptions o;
+    o.columns = ColumnList::Parse(test::kDesktopClientColumns);
+    o.characterSet = "windows-1252";
+    o.joinLines = true;
+    TempDir d;
+    ImportOutcome out;
+    ASSERT_EQ(Refusal(d, input, o, &out), "");
+    EXPECT_EQ(
+        d.Read("zapis.dat"),
+        CardOf({"Jos\x82", "M\x81ller", "07700 900123", "12 Mill Lane", "Leeds", "", "LS1 4AB",
+                "jose.muller@example.org", "Fair Wind Ltd", "Mr.", "3/14/1970", "0113 496 0000",
+                "Met at the fair. Likes tea. Call after six."}) +
+            CardOf({"Zo\x89", "Brown", "07700 900456", "", "York", "", "", "zoe@example.net"}));
+    EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
+    EXPECT_EQ(d.Read("setdata.dat"),
+              TitlesOf({"First Name", "Last Name", "Mobile Phone", "Home Street", "Home City", "",
+                        "Home Postal Co", "E-mail Address", "Company", "Title", "Birthday",
+                        "Home Phone", "Notes"}));
+    EXPECT_EQ(out.joined, 1);
+    EXPECT_EQ(out.notes, std::vector<std::string>{"line 1, column 34: the title \"Home Postal "
+                                                  "Code\" is cut to 14 characters"});
+
+    // Each option left out is a refusal that names its line and column.
+    const std::pair<ImportOptions, std::string> without[] = {
+        {[&] {
+             ImportOptions w = o;
+             w.columns.reset();
+             return w;
+         }(),
+         "line 1, column 14: 91 columns, more than the 13 fields of a card (--columns chooses "
+         "the ones to take)"},
+        {[&] {
+             ImportOptions w = o;
+             w.characterSet.clear();
+             return w;
+         }(),
+         "line 2, column 1: not valid UTF-8 (character 4)"},
+        {[&] {
+             ImportOptions w = o;
+             w.joinLines = false;
+             return w;
+         }(),
+         "line 2, column 14: a line break inside a value (--join-lines makes it a blank)"},
+    };
+    for (const auto& [options, refusal] : without) {
+        TempDir e;
+        EXPECT_EQ(Refusal(e, input, options), refusal);
+        EXPECT_FALSE(e.Exists("zapis.dat"));
+    }
+}
+
+TEST(ImportCards, BytesNotValidInTheCharacterSet) {
+    ImportOptions o;
+    o.characterSet = "windows-1252";  // 0x81 stands for nothing in it
+    TempDir d;
+    EXPECT_EQ(Refusal(d, "Name,Town\r\nAnn,Leeds\r\n\"Bob\",Hu\x81ll\r\n", o),
+              "line 3, column 2: not valid windows-1252 (character 3)");
+    o.characterSet = "UTF-16LE";  // a character set of two bytes a character, cut short
+    EXPECT_EQ(Refusal(d, std::string("N\0\r\0\n\0A\0n\0n\0x", 13), o),
+              "line 2, column 1: not valid UTF-16LE (character 4)");
+    EXPECT_FALSE(d.Exists("zapis.dat"));
+    o.characterSet = "ISO-8859-15";  // the euro sign, which code page 437 lacks
+    EXPECT_EQ(Refusal(d, "Name\r\n5 \xA4\r\n", o),
+              "line 2, column 1: \"\xE2\x82\xAC\" (character 3) has no code page 437 form");
+}
+
+TEST(ImportCards, TitlesFromTheChosenColumnsWhereTitlesAreSet) {
+    TempDir d;
+    d.Write("setdata.dat", TitlesOf({"Old 1", "Old 2", "Old 3"}));
+    ImportOptions o;
+    o.columns = ColumnList::Parse(test::kWebServiceColumns);
+    o.joinLines = true;
+    ASSERT_EQ(Refusal(d, test::WebServiceExport(), o), "");
+    EXPECT_EQ(d.Read("setdata.dat"), TitlesOf({"Old 1", "Old 2", "Old 3"}));  // kept
+
+    o.titlesFromHeader = true;
+    o.replace = true;
+    ImportOutcome out;
+    ASSERT_EQ(Refusal(d, test::WebServiceExport(), o, &out), "");
+    EXPECT_EQ(d.Read("setdata.dat"),
+              TitlesOf({"Given Name", "Family Name", "Phone 1 - Valu", "", "", "", "",
+                        "E-mail 1 - Val", "", "Name Prefix", "Birthday", "Nickname", "Notes"}));
+    EXPECT_EQ(out.notes.size(), 2u);
+    EXPECT_EQ(d.Read("zapis.dat"),
+              CardOf({"Priya", "Raman", "+1 555 0100", "", "", "", "", "priya@example.com", "",
+                      "Dr.", "1985-04-12", "Pri", "Plays the cello. Moved in May."}) +
+                  CardOf({"Tom", "Okafor", "+1 555 0142"}));
 }
 
 }  // namespace
