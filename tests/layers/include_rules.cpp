@@ -4,69 +4,17 @@
 #include <array>
 #include <optional>
 #include <regex>
-#include <set>
 
 namespace tabulon::layers {
 namespace {
-
-struct Layer {
-    std::string_view name;
-    std::vector<std::string_view> links;  // the layers directly below it
-};
-
-// The allowed edges, as the build links the layers. Everything a layer
-// reaches through these edges is below it; nothing else is.
-const std::array<Layer, 8> kLayers{{
-    {"base", {}},
-    {"console", {"base"}},
-    {"store", {"base"}},
-    {"form", {"console"}},
-    {"ops", {"form", "store"}},
-    {"app", {"ops"}},
-    {"cli", {"store", "ops"}},
-    {"terminal", {"console"}},
-}};
-
-// The only layer that talks to curses and terminfo.
-constexpr std::string_view kCursesLayer = "terminal";
-
-const Layer* FindLayer(std::string_view name) {
-    for (const Layer& layer : kLayers) {
-        if (layer.name == name) return &layer;
-    }
-    return nullptr;
-}
-
-std::set<std::string_view> Below(const Layer& layer) {
-    std::set<std::string_view> below;
-    std::vector<std::string_view> todo(layer.links.begin(), layer.links.end());
-    while (!todo.empty()) {
-        const std::string_view name = todo.back();
-        todo.pop_back();
-        if (!below.insert(name).second) continue;
-        const Layer* next = FindLayer(name);
-        if (next) todo.insert(todo.end(), next->links.begin(), next->links.end());
-    }
-    return below;
-}
-
-std::string WhatItSees(const std::set<std::string_view>& below) {
-    std::string out = "its own headers";
-    const char* joint = " and those of ";
-    for (std::string_view name : below) {
-        out += joint;
-        out += name;
-        joint = ", ";
-    }
-    return out;
-}
 
 bool IsCursesHeader(std::string_view header) {
     static constexpr std::array<std::string_view, 9> kHeaders{
         "curses.h", "ncurses.h", "term.h", "termcap.h",   "unctrl.h",
         "panel.h",  "menu.h",    "form.h", "term_entry.h"};
     if (std::find(kHeaders.begin(), kHeaders.end(), header) != kHeaders.end()) return true;
-    return header.starts_with("ncursesw/") || header.starts_with("ncurses/");
+    return header.starts_with("ncursesw/") || header.starts_with("ncurses/") ||
+           header.starts_with("terminfo");
 }
 
 std::string_view FirstComponent(std::string_view path) {
@@ -74,38 +22,68 @@ std::string_view FirstComponent(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-// What one include line breaks, if anything. layer is null for the files at
-// the top of src/ (the program's entry point), which may include every layer.
-std::optional<std::string> CheckInclude(const Layer* layer, std::string_view header) {
-    const std::string_view own = layer ? layer->name : "main";
-    if (IsCursesHeader(header) && own != kCursesLayer) {
-        return "<" + std::string(header) + "> outside src/" + std::string(kCursesLayer) +
+std::string_view Directory(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::string Listed(const std::set<std::string>& names) {
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+    return out.empty() ? "none" : out;
+}
+
+// Where the curses code lives, for the rule's text.
+std::string CursesHome(const LayerGraph& graph) {
+    const auto layers = graph.CursesLayers();
+    return layers.empty() ? "the terminal library" : layers.front()->directory;
+}
+
+// What one include line breaks, if anything. node is null for files of the
+// test tree that belong to no test program of a layer (tests/support).
+std::optional<std::string> CheckInclude(const LayerGraph& graph, const Node* node,
+                                        std::string_view header,
+                                        const std::set<std::string>& testHeaders) {
+    const bool curses = node && std::find(node->privateLinks.begin(), node->privateLinks.end(),
+                                          kCurses) != node->privateLinks.end();
+    if (IsCursesHeader(header) && !curses) {
+        return "<" + std::string(header) + "> outside " + CursesHome(graph) +
                ": only the terminal library includes curses or terminfo headers";
     }
     if (header.find("..") != std::string_view::npos) {
-        return "\"" + std::string(header) + "\" climbs out of its directory: name a layer instead";
+        return "\"" + std::string(header) +
+               "\" climbs out of its directory: name the layer's header as \"layer/file.hpp\"";
     }
-    const std::string_view top = FirstComponent(header);
-    const Layer* target = FindLayer(top);
-    if (!target || !layer || target == layer) return std::nullopt;
-    const std::set<std::string_view> below = Below(*layer);
-    if (below.contains(top)) return std::nullopt;
-    return std::string(own) + " includes " + std::string(header) + ", but " + std::string(own) +
-           " sees only " + WhatItSees(below);
+    const std::string layer(FirstComponent(header));
+    if (!node || !graph.IsLayer(layer) || testHeaders.contains(std::string(header))) {
+        return std::nullopt;
+    }
+    const std::set<std::string> seen = graph.LayersSeenBy(*node);
+    if (seen.contains(layer)) return std::nullopt;
+    const std::string who = node->directory == "src" ? "the program" : node->name;
+    const std::string links =
+        node->directory.starts_with("tests/") ? "tests/CMakeLists.txt" : "CMakeLists.txt";
+    return who + " includes " + std::string(header) + ", but " + who + " sees the headers of " +
+           Listed(seen) + " only: a file includes what its target links in " + links +
+           ", and a layer links only layers below it";
 }
 
 }  // namespace
 
-std::vector<Violation> CheckFile(std::string_view path, std::string_view text) {
+std::vector<Violation> CheckFile(const LayerGraph& graph, std::string_view path,
+                                 std::string_view text, const std::set<std::string>& testHeaders) {
     std::vector<Violation> found;
-    const std::string_view dir = FirstComponent(path);
-    const Layer* layer = FindLayer(dir);
-    if (!dir.empty() && !layer) {
-        found.push_back({0, "src/" + std::string(dir) +
-                                " is not a layer: add it to the allowed edges in "
-                                "tests/layers/include_rules.cpp and to the build"});
+    const std::string_view directory = Directory(path);
+    const Node* node = graph.NodeOf(directory);
+    if (!node && path.starts_with("src/")) {
+        found.push_back({0, std::string(directory) +
+                                " is no layer: give it a tabulon_layer() in CMakeLists.txt, "
+                                "linking the layers below it"});
         return found;
     }
+    // Only the test tree's own include directory holds such headers.
+    const std::set<std::string> none;
+    const std::set<std::string>& shadowed = path.starts_with("tests/") ? testHeaders : none;
     static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     int number = 0;
     std::string_view rest = text;
@@ -116,7 +94,9 @@ std::vector<Violation> CheckFile(std::string_view path, std::string_view text) {
         ++number;
         std::smatch match;
         if (!std::regex_search(line, match, kInclude)) continue;
-        if (auto rule = CheckInclude(layer, match[1].str())) found.push_back({number, *rule});
+        if (auto rule = CheckInclude(graph, node, match[1].str(), shadowed)) {
+            found.push_back({number, *rule});
+        }
     }
     return found;
 }
