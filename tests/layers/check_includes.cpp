@@ -1,5 +1,5 @@
-// Checks the links of the layers and every source file under src/ and tests/
-// against the include rules; prints one line per broken rule, "file:line:
+// Checks the links of the layers and every source file under src/, tests/,
+// bench/ and fuzz/ against the include rules; prints one line per broken rule, "file:line:
 // rule", and exits 1 when any rule is broken.
 //   check_includes TOP-DIRECTORY GRAPH-FILE
 
@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
         for (const std::string& file : tests) testHeaders.insert(file.substr(6));  // "tests/"
         std::vector<std::string> files = src;
         files.insert(files.end(), tests.begin(), tests.end());
+        // The benchmarks and fuzz targets belong to no layer; the curses rule
+        // holds for them too.
+        for (const char* dir : {"bench", "fuzz"}) {
+            const std::vector<std::string> more = SourcesUnder(top, dir);
+            files.insert(files.end(), more.begin(), more.end());
+        }
         for (const std::string& file : files) {
             std::string text;
             if (!ReadWhole(top / file, text)) {
