@@ -25,10 +25,10 @@
 #include "cli/commands.hpp"
 #include "console/console.hpp"
 #include "console/printer.hpp"
-#include "console/terminal_backend.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_lock.hpp"
+#include "terminal/terminal_backend.hpp"
 
 namespace {
 

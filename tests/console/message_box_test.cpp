@@ -5,8 +5,8 @@
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "console/headless_backend.hpp"
+#include "support/plain_text.hpp"
 #include "support/raised_code.hpp"
-#include "support/scenario.hpp"
 
 namespace tabulon {
 namespace {

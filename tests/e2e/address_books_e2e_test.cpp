@@ -30,7 +30,7 @@ CommandRun In(const TempDir& d, std::vector<std::string> args) {
     return RunTabulon(args);
 }
 
-TEST(AddressBooks, ADesktopClientsExportInWindows1252) {
+TEST(AddressBooksE2E, ADesktopClientsExportInWindows1252) {
     TempDir d;
     d.Write("contacts.csv", DesktopClientExport());
     CommandRun run = In(d, {"import", "--encoding", "windows-1252", "--join-lines", "--columns",
@@ -51,7 +51,7 @@ TEST(AddressBooks, ADesktopClientsExportInWindows1252) {
               "Zo\xC3\xAB,Brown,07700 900456,,York,,,zoe@example.net,,,,,\r\n");
 }
 
-TEST(AddressBooks, AWebServicesExportWithItsTitles) {
+TEST(AddressBooksE2E, AWebServicesExportWithItsTitles) {
     TempDir d;
     FieldTitles old;
     for (int k = 1; k <= kFieldCount; ++k) old.SetTitle(k, "Old " + std::to_string(k));
@@ -76,7 +76,7 @@ TEST(AddressBooks, AWebServicesExportWithItsTitles) {
 }
 
 // Each refusal: its status, its one line, and nothing written.
-TEST(AddressBooks, RefusalsSayWhatIsWrong) {
+TEST(AddressBooksE2E, RefusalsSayWhatIsWrong) {
     TempDir d;
     d.Write("contacts.csv", DesktopClientExport());
     d.Write("twice.csv", "Name,Phone,Phone\r\nAnn,1,2\r\n");
@@ -138,7 +138,7 @@ TEST(AddressBooks, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(Files(d), before);
 }
 
-TEST(AddressBooks, ADryRunSaysWhatWouldBeJoined) {
+TEST(AddressBooksE2E, ADryRunSaysWhatWouldBeJoined) {
     TempDir d;
     const CommandRun run =
         RunTabulon({"-C", d.path(), "import", "--dry-run", "--join-lines", "--columns", "2,1", "-"},
@@ -160,7 +160,7 @@ std::string Card(const std::vector<std::string>& fields) {
     return std::string(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
 }
 
-TEST(AddressBooks, ExportWritesTheChosenFields) {
+TEST(AddressBooksE2E, ExportWritesTheChosenFields) {
     TempDir d;
     FieldTitles titles;
     for (int k = 1; k <= kFieldCount; ++k) titles.SetTitle(k, "");
@@ -195,7 +195,7 @@ TEST(AddressBooks, ExportWritesTheChosenFields) {
 
 // Cards and titles out by export --columns in one order and in by import
 // --columns in the same order: every byte as it was.
-TEST(AddressBooks, ChosenColumnsRoundTripExactly) {
+TEST(AddressBooksE2E, ChosenColumnsRoundTripExactly) {
     TempDir from, to;
     std::string records;
     for (int c = 0; c < 3; ++c) {

@@ -46,7 +46,7 @@ void ExpectOneMessage(const CommandRun& run, const std::string& part) {
     EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
 }
 
-TEST(CommandLine, HelpAndVersion) {
+TEST(CommandLineE2E, HelpAndVersion) {
     CommandRun run = RunTabulon({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("Usage: tabulon [-C DIR] [COMMAND ...]\n"));
@@ -56,7 +56,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(run.out, "tabulon 1.1\n");
 }
 
-TEST(CommandLine, UsageErrorsTouchNothing) {
+TEST(CommandLineE2E, UsageErrorsTouchNothing) {
     TempDir d;
     d.Write("a-file", "x");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -79,7 +79,7 @@ TEST(CommandLine, UsageErrorsTouchNothing) {
 
 // Cards that hold every code from 1 to 255, and titles likewise, go out and
 // come back byte for byte into an empty directory.
-TEST(CommandLine, ExportThenImportGivesBackEveryByte) {
+TEST(CommandLineE2E, ExportThenImportGivesBackEveryByte) {
     TempDir from, to;
     std::string records;
     for (int c = 0; c < 4; ++c) {
@@ -110,7 +110,7 @@ TEST(CommandLine, ExportThenImportGivesBackEveryByte) {
     EXPECT_EQ(to.Read("data.idx"), " 4 \r\n");
 }
 
-TEST(CommandLine, ExportOptionsAndAPartialCard) {
+TEST(CommandLineE2E, ExportOptionsAndAPartialCard) {
     TempDir d;
     // The last card half there: it counts, as FIND and PRINT count it.
     d.Write("zapis.dat", Card("Ann", "Lee;Smith") + Card("Bob").substr(0, 150));
@@ -125,7 +125,7 @@ TEST(CommandLine, ExportOptionsAndAPartialCard) {
               "Field 10,Field 11,Field 12,Field 13\r\nAnn,,,,,,,,,,,,\r\n");
 }
 
-TEST(CommandLine, ExportToAReaderThatHasGoneOrAFullDisk) {
+TEST(CommandLineE2E, ExportToAReaderThatHasGoneOrAFullDisk) {
     TempDir d;
     std::string many;
     for (int i = 0; i < 2000; ++i) many += Card("card " + std::to_string(i));
@@ -147,7 +147,7 @@ TEST(CommandLine, ExportToAReaderThatHasGoneOrAFullDisk) {
     ExpectOneMessage(run, "standard output: No space left on device");
 }
 
-TEST(CommandLine, ImportRefusalsNameTheLineAndColumn) {
+TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
     TempDir d;
     d.Write("zapis.dat", Card("old"));
     d.Write("data.idx", " 1 \r\n");
@@ -175,7 +175,7 @@ TEST(CommandLine, ImportRefusalsNameTheLineAndColumn) {
     EXPECT_EQ(d.Read("zapis.dat"), Card("old") + Card(std::string(25, 'x')));
 }
 
-TEST(CommandLine, ImportDryRunAndCutTitles) {
+TEST(CommandLineE2E, ImportDryRunAndCutTitles) {
     TempDir d;
     const std::string csv = "A title far too long,Town\r\nAnn,Leeds\r\nBob\r\n";
     CommandRun run = RunTabulon({"-C", d.path(), "import", "--dry-run", "-"}, {.input = csv});
@@ -195,7 +195,7 @@ TEST(CommandLine, ImportDryRunAndCutTitles) {
     EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
 }
 
-TEST(CommandLine, CheckReportsAndSays) {
+TEST(CommandLineE2E, CheckReportsAndSays) {
     TempDir d;
     d.Write("zapis.dat", Card("a") + Card("b"));
     d.Write("data.idx", " 2 \r\n");
@@ -244,7 +244,7 @@ TEST(CommandLine, CheckReportsAndSays) {
     ExpectOneMessage(run, "setdata.dat: not a regular file");
 }
 
-TEST(CommandLine, PrintSendsEveryCardOrSaysWhyNot) {
+TEST(CommandLineE2E, PrintSendsEveryCardOrSaysWhyNot) {
     TempDir d;
     d.Write("zapis.dat", Card("Ann") + Card("Bob"));
     CommandRun run =
@@ -276,9 +276,9 @@ TEST(CommandLine, PrintSendsEveryCardOrSaysWhyNot) {
 
 // While the full-screen program is open: export and check read; import and
 // print are refused, the files untouched.
-class CommandLineBesideTheProgram : public ProgramTest {};
+class CommandLineBesideTheProgramE2E : public ProgramTest {};
 
-TEST_F(CommandLineBesideTheProgram, ExportAndCheckWorkImportAndPrintAreRefused) {
+TEST_F(CommandLineBesideTheProgramE2E, ExportAndCheckWorkImportAndPrintAreRefused) {
     dir.Write("zapis.dat", Card("Ann"));
     dir.Write("data.idx", " 1 \r\n");
     Start();
@@ -301,7 +301,7 @@ TEST_F(CommandLineBesideTheProgram, ExportAndCheckWorkImportAndPrintAreRefused) 
 
 // -C DIR serves the full-screen program too: it works on DIR's card files,
 // and holds DIR's lock.
-TEST_F(CommandLineBesideTheProgram, TheFullScreenProgramInAnotherDirectory) {
+TEST_F(CommandLineBesideTheProgramE2E, TheFullScreenProgramInAnotherDirectory) {
     TempDir cards;
     cards.Write("zapis.dat", Card("Ann", "Lee"));
     PtyTerminal::Options o;
@@ -321,7 +321,7 @@ TEST_F(CommandLineBesideTheProgram, TheFullScreenProgramInAnotherDirectory) {
 // file is wholly the old cards or wholly the new, and the counter is the
 // one that goes with them (or the old one beside the new cards: the counter
 // is replaced after them).
-TEST(CommandLine, KilledImportLeavesOldOrNewCards) {
+TEST(CommandLineE2E, KilledImportLeavesOldOrNewCards) {
     const std::string oldRecords = Card("old 1") + Card("old 2");
     const std::string oldCounter = " 2 \r\n";
     TempDir input;

@@ -55,7 +55,7 @@ Outcome KillDuring(const TempDir& dir, const std::string& keys, milliseconds del
     return out;
 }
 
-TEST(CrashE2e, KilledWhileSortingLeavesTheOldFileOrTheSortedOne) {
+TEST(CrashE2E, KilledWhileSortingLeavesTheOldFileOrTheSortedOne) {
     constexpr int kCards = 32767;
     std::string reversed, sorted;
     for (int i = kCards; i >= 1; --i) reversed += NamedCard(i);
@@ -88,7 +88,7 @@ void WriteThreeCards(const TempDir& dir) {
     dir.Write("setdata.dat", NumberedTitles());
 }
 
-TEST(CrashE2e, KilledWhileStoringANewCardLosesNothing) {
+TEST(CrashE2E, KilledWhileStoringANewCardLosesNothing) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> delay(0, 120);
     const std::string added = Cards(3) + Card({"Smith", "Anna"});
@@ -107,7 +107,7 @@ TEST(CrashE2e, KilledWhileStoringANewCardLosesNothing) {
     }
 }
 
-TEST(CrashE2e, KilledWhileRewritingAnEditedCardLosesNothing) {
+TEST(CrashE2E, KilledWhileRewritingAnEditedCardLosesNothing) {
     std::mt19937 gen(11);
     std::uniform_int_distribution<int> delay(0, 120);
     std::string edited = Cards(3);

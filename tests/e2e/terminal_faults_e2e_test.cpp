@@ -16,7 +16,7 @@ namespace {
 
 using namespace cardfiles;
 
-TEST(TerminalFaultsE2e, SignalInAFormEndsPromptlyAndRestoresTheTerminal) {
+TEST(TerminalFaultsE2E, SignalInAFormEndsPromptlyAndRestoresTheTerminal) {
     for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
         TempDir dir;
         dir.Write("zapis.dat", Cards(3));

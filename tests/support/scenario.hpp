@@ -11,6 +11,7 @@
 #include "console/printer.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
+#include "support/plain_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {
@@ -58,10 +59,5 @@ class Scenario {
     PrinterChannel printer;
     Session session{console, store, printer};
 };
-
-// A row of the screen as text with box and shade codes turned to ASCII-like
-// stand-ins, for readable expectations: 201 187 200 188 218 191 192 217 -> '+',
-// 205 196 -> '=' '-', 186 179 -> '|' '!', 177 -> '%', 176 -> '.', 0 -> '_'.
-std::string Plain(std::string_view cp437Text);
 
 }  // namespace tabulon::test

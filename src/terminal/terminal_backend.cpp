@@ -1,4 +1,4 @@
-#include "console/terminal_backend.hpp"
+#include "terminal/terminal_backend.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -19,11 +19,11 @@
 #include "console/colour_mode.hpp"
 #include "console/key_decoder.hpp"
 #include "console/key_hold.hpp"
-#include "console/linux_console.hpp"
 #include "console/size_message.hpp"
-#include "console/terminal_facts.hpp"
-#include "console/terminal_picture.hpp"
-#include "console/terminal_signals.hpp"
+#include "terminal/linux_console.hpp"
+#include "terminal/terminal_facts.hpp"
+#include "terminal/terminal_picture.hpp"
+#include "terminal/terminal_signals.hpp"
 
 // Real functions instead of curses' function-like macros (erase, clear, move
 // would otherwise break std::string and friends).

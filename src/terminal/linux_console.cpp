@@ -1,4 +1,4 @@
-#include "console/linux_console.hpp"
+#include "terminal/linux_console.hpp"
 
 #include <linux/kd.h>
 #include <linux/keyboard.h>

@@ -1,4 +1,4 @@
-#include "console/terminal_facts.hpp"
+#include "terminal/terminal_facts.hpp"
 
 #include <langinfo.h>
 
