@@ -1,6 +1,7 @@
 #include "app/main_screen.hpp"
 
 #include "base/cp437.hpp"
+#include "base/version.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
 
@@ -46,7 +47,7 @@ void PaintProductBox(Console& c) {
     c.SetColours(kBoxFg, kBoxBg);
     c.WriteAt(11, 8, FrameLine(kDoubleTopLeft, 40, kDoubleHoriz, kDoubleTopRight));
     line(12, 1, "      Database Management System       ");
-    line(13, 14, "Version 1.1");
+    line(13, 14, "Version " + std::string(ProgramVersion()));
     line(14, 0, "");
     line(15, 4, kCreditLine);
     c.WriteAt(16, 8, FrameLine(kDoubleBottomLeft, 40, kDoubleHoriz, kDoubleBottomRight));

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/version.hpp"
+
 namespace tabulon::cli {
 namespace {
 
@@ -233,7 +235,7 @@ std::string_view UsageText() {
 }
 
 std::string VersionText() {
-    return std::string("tabulon ") + TABULON_VERSION;
+    return "tabulon " + std::string(ProgramVersion());
 }
 
 std::string UsageError(std::string_view what) {

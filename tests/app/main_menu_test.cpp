@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_screen.hpp"
+#include "base/version.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
@@ -50,7 +51,9 @@ TEST(MainScreen, PaintsBackgroundNamePlateProductBoxAndMenu) {
 
     EXPECT_EQ(Plain(sc.Text(11, 8, 42)), "+" + std::string(40, '=') + "+");
     EXPECT_EQ(Plain(sc.Text(12, 8, 42)), "|       Database Management System       |");
-    EXPECT_EQ(Plain(sc.Text(13, 8, 42)), "|              Version 1.1               |");
+    std::string version = std::string(14, ' ') + "Version " + std::string(ProgramVersion());
+    version.resize(40, ' ');
+    EXPECT_EQ(Plain(sc.Text(13, 8, 42)), "|" + version + "|");
     EXPECT_EQ(Plain(sc.Text(14, 8, 42)), "|" + std::string(40, ' ') + "|");
     EXPECT_EQ(Plain(sc.Text(15, 8, 42)), "|    Released under the MIT License      |");
     EXPECT_EQ(Plain(sc.Text(16, 8, 42)), "+" + std::string(40, '=') + "+");

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/version.hpp"
+
 namespace tabulon::cli {
 namespace {
 
@@ -90,7 +92,7 @@ TEST(Arguments, HelpListsEveryCommandAndOption) {
           "--replace", "--truncate", "--dry-run", "FILE|-", "--help", "--version", "Exit status",
           "--columns LIST", "--titles-from-header", "--encoding NAME", "--join-lines"})
         EXPECT_NE(usage.find(word), std::string_view::npos) << word;
-    EXPECT_EQ(VersionText(), "tabulon 1.1");
+    EXPECT_EQ(VersionText(), "tabulon " + std::string(ProgramVersion()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "base/version.hpp"
 #include "e2e/command_run.hpp"
 #include "e2e/program_test.hpp"
 #include "store/card_record.hpp"
@@ -53,7 +54,7 @@ TEST(CommandLineE2E, HelpAndVersion) {
     EXPECT_EQ(run.err, "");
     run = RunTabulon({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "tabulon 1.1\n");
+    EXPECT_EQ(run.out, "tabulon " + std::string(ProgramVersion()) + "\n");
 }
 
 TEST(CommandLineE2E, UsageErrorsTouchNothing) {
