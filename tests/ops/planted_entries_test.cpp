@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,29 +50,45 @@ const Item kSort{"SORT", "<down><down><down><enter>"};
 const Item kPrint{"PRINT", "<down><down><down><down><enter><enter>"};
 const Item kSetup{"SETUP", "<down><down><down><down><down><enter>T<c-f10>"};
 
-struct Name {
-    const char* name;
-    bool workFile;  // the program's own, removed when left over
-    std::vector<Item> items;
-};
-
-const Name kNames[] = {
-    {"zapis.dat", false, {kFind, kAdd, kBrowse, kSort, kPrint}},
-    {"setdata.dat", false, {kFind, kAdd, kBrowse, kPrint, kSetup}},
-    {"data.idx", false, {kAdd}},
-    {"data.idx.new", true, {kAdd}},
-    {"temp.dat", true, {kSort}},
-};
-
 // Three cards out of name order, so SORT has work to do.
 std::string ThreeCards() {
     return Card({"FIRST 1", "NAME C"}) + Card({"FIRST 2", "NAME A"}) + Card({"FIRST 3", "NAME B"});
 }
 
+constexpr const char* kCounter = " 3 \r\n";
+
 void Good(const TempDir& d) {
     d.Write("zapis.dat", ThreeCards());
-    d.Write("data.idx", " 3 \r\n");
+    d.Write("data.idx", kCounter);
     d.Write("setdata.dat", NumberedTitles());
+}
+
+// The record and counter files once the item has done its work.
+struct Work {
+    std::string records;
+    std::string counter;
+};
+
+struct Case {
+    const char* name;  // where the entry is planted
+    Item item;
+    // For a work file of the program's own: the entry is removed as a
+    // leftover and the item does this work. Without: the entry is refused.
+    std::optional<Work> leftover;
+};
+
+std::vector<Case> Cases() {
+    const Work added{ThreeCards() + Card({"Smith", "Anna"}), " 4 \r\n"};
+    const Work sorted{
+        RecordOf(ThreeCards(), 2) + RecordOf(ThreeCards(), 3) + RecordOf(ThreeCards(), 1),
+        kCounter};
+    return {
+        {"zapis.dat", kFind, {}},    {"zapis.dat", kAdd, {}},      {"zapis.dat", kBrowse, {}},
+        {"zapis.dat", kSort, {}},    {"zapis.dat", kPrint, {}},    {"setdata.dat", kFind, {}},
+        {"setdata.dat", kAdd, {}},   {"setdata.dat", kBrowse, {}}, {"setdata.dat", kPrint, {}},
+        {"setdata.dat", kSetup, {}}, {"data.idx", kAdd, {}},       {"data.idx.new", kAdd, added},
+        {"temp.dat", kSort, sorted},
+    };
 }
 
 // What an entry is, without following a link: its type and, for a link, where it points.
@@ -162,59 +180,49 @@ class PlantedEntries : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(PlantedEntries, NothingOutsideChangesAndEachItemEndsAtTheMenu) {
     const Kind kind = GetParam();
-    for (const Name& n : kNames) {
-        for (const Item& item : n.items) {
-            const std::string where = std::string(n.name) + ", " + item.name;
-            TempDir outside;
-            outside.Write("target", kOutsideBytes);
-            TempDir cards;
-            Good(cards);
-            if (!Plant(kind, cards, n.name, outside)) {
-                ASSERT_EQ(kind, Kind::Device) << where << ": cannot plant the entry";
-                GTEST_SKIP() << "making a device node needs root";
-            }
-            const std::string planted = Describe(cards.File(n.name));
-            const std::vector<std::string> outsideBefore = Listing(outside);
-            const std::vector<std::string> cardsBefore = Listing(cards);
-
-            const Seen seen = RunInChild(cards.fd(), item.keys);
-
-            if (seen.hung) {
-                ADD_FAILURE() << where << ": blocked";
-                continue;
-            }
-            EXPECT_TRUE(seen.menu) << where << ": no main menu at the end";
-            EXPECT_EQ(Listing(outside), outsideBefore) << where;
-            EXPECT_EQ(outside.Read("target"), kOutsideBytes) << where;
-            const bool refused = !n.workFile || kind == Kind::Directory;
-            if (refused) {
-                EXPECT_EQ(seen.message, kGeneralMessage) << where;
-                EXPECT_EQ(Listing(cards), cardsBefore) << where;
-                EXPECT_EQ(Describe(cards.File(n.name)), planted) << where;
-                for (const char* file : {"zapis.dat", "data.idx", "setdata.dat"}) {
-                    if (file == std::string(n.name)) continue;
-                    EXPECT_EQ(Describe(cards.File(file)), "file") << where << ": " << file;
-                }
-                EXPECT_TRUE(n.name == std::string("zapis.dat") ||
-                            cards.Read("zapis.dat") == ThreeCards())
-                    << where;
-            } else {
-                // A leftover work file is removed and the item does its work.
-                EXPECT_EQ(seen.message, "") << where;
-                EXPECT_EQ(Describe(cards.File(n.name)), "missing") << where;
-                for (const char* file : {"zapis.dat", "data.idx", "setdata.dat"})
-                    EXPECT_EQ(Describe(cards.File(file)), "file") << where << ": " << file;
-                const std::string records = cards.Read("zapis.dat");
-                if (item.name == kAdd.name) {
-                    EXPECT_EQ(records, ThreeCards() + Card({"Smith", "Anna"})) << where;
-                    EXPECT_EQ(cards.Read("data.idx"), " 4 \r\n") << where;
-                } else {
-                    EXPECT_EQ(records, RecordOf(ThreeCards(), 2) + RecordOf(ThreeCards(), 3) +
-                                           RecordOf(ThreeCards(), 1))
-                        << where;
-                }
-            }
+    for (const Case& c : Cases()) {
+        const std::string where = std::string(c.name) + ", " + c.item.name;
+        TempDir outside;
+        outside.Write("target", kOutsideBytes);
+        TempDir cards;
+        Good(cards);
+        if (!Plant(kind, cards, c.name, outside)) {
+            ASSERT_EQ(kind, Kind::Device) << where << ": cannot plant the entry";
+            GTEST_SKIP() << "making a device node needs root";
         }
+        const std::string planted = Describe(cards.File(c.name));
+        const std::vector<std::string> outsideBefore = Listing(outside);
+
+        // A directory is never taken for a leftover work file.
+        const std::optional<Work> work =
+            kind == Kind::Directory ? std::nullopt : std::optional<Work>(c.leftover);
+        // What the card directory holds afterwards: each card file a file
+        // with these bytes, and the planted entry as it was unless removed.
+        std::map<std::string, std::string> files{
+            {"zapis.dat", ThreeCards()}, {"data.idx", kCounter}, {"setdata.dat", NumberedTitles()}};
+        if (work) {
+            files["zapis.dat"] = work->records;
+            files["data.idx"] = work->counter;
+        }
+        files.erase(c.name);
+        std::vector<std::string> listing;
+        for (const auto& [file, bytes] : files) listing.push_back(file + ": file");
+        if (!work) listing.push_back(c.name + (": " + planted));
+        std::sort(listing.begin(), listing.end());
+
+        const Seen seen = RunInChild(cards.fd(), c.item.keys);
+
+        if (seen.hung) {
+            ADD_FAILURE() << where << ": blocked";
+            continue;
+        }
+        EXPECT_TRUE(seen.menu) << where << ": no main menu at the end";
+        EXPECT_EQ(Listing(outside), outsideBefore) << where;
+        EXPECT_EQ(outside.Read("target"), kOutsideBytes) << where;
+        EXPECT_EQ(seen.message, work ? "" : kGeneralMessage) << where;
+        EXPECT_EQ(Listing(cards), listing) << where;
+        for (const auto& [file, bytes] : files)
+            EXPECT_EQ(cards.Read(file), bytes) << where << ": " << file;
     }
 }
 
