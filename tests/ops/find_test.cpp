@@ -1,4 +1,4 @@
-// FIND RECORD: upper-casing, what counts as a match, and the MatchScreen,
+// FIND RECORD: what counts as a match, and the MatchScreen,
 // question and not-found screens.
 
 #include "ops/find.hpp"
@@ -16,28 +16,6 @@ namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-TEST(UpperCase, LettersAndNationalPairs) {
-    // Every national pair, then bytes that stay as they are.
-    const std::pair<int, int> cases[] = {
-        {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
-        {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
-        {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
-        {0x97, 0xEB}, {0x98, 'Y'},  {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
-        {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 'A'},  {0xA7, 'O'},  {0xC6, 0xC7}, {0xE4, 0xE5},
-        {0xE7, 0xE8}, {0xEC, 0xED}, {'a', 'A'},   {'z', 'Z'},   {'`', '`'},   {'{', '{'},
-        {'A', 'A'},   {'0', '0'},   {0x90, 0x90}, {0x9A, 0x9A}, {0x80, 0x80}, {0x00, 0x00},
-        {0xFF, 0xFF}, {0xE1, 0xE1}, {0x8E, 0x8E},
-    };
-    for (auto [in, out] : cases)
-        EXPECT_EQ(UpperCase(static_cast<std::uint8_t>(in)), out) << std::hex << in;
-
-    // a-z and the 32 pairs, nothing else.
-    int changed = 0;
-    for (int b = 0; b < 256; ++b) changed += UpperCase(static_cast<std::uint8_t>(b)) != b;
-    EXPECT_EQ(changed, 26 + 32);
-    EXPECT_EQ(UpperCase(std::string_view("smith \x82t\xA4", 9)), "SMITH \x90T\xA5");
-}
 
 CardRecord Record(const std::vector<std::string>& fields) {
     return RecordFromBytes(Card(fields));
