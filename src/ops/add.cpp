@@ -2,9 +2,9 @@
 // then "NEXT RECORD ?" for another one.
 
 #include "base/run_error.hpp"
+#include "card_screens/card_form.hpp"
 #include "console/message_box.hpp"
 #include "form/edit_form.hpp"
-#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 #include "store/counted_write.hpp"
 #include "store/title_file.hpp"

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "base/cp437.hpp"
+#include "card_screens/card_view.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
 #include "console/shaded_background.hpp"
-#include "ops/card_view.hpp"
 #include "ops/operations.hpp"
 #include "store/title_file.hpp"
 

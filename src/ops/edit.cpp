@@ -1,8 +1,8 @@
 // Record edit: the card shown in the record view on a form beside the field
 // titles, written back under its own number when the form is finished.
 
+#include "card_screens/card_form.hpp"
 #include "form/edit_form.hpp"
-#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 #include "store/title_file.hpp"
 

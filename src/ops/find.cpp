@@ -11,11 +11,11 @@
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
 #include "base/upper_case.hpp"
+#include "card_screens/card_view.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
-#include "ops/card_view.hpp"
 #include "ops/operations.hpp"
 #include "store/title_file.hpp"
 

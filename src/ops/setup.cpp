@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "card_screens/card_form.hpp"
 #include "console/boxes.hpp"
 #include "form/edit_form.hpp"
-#include "ops/card_form.hpp"
 #include "ops/operations.hpp"
 #include "store/title_file.hpp"
 

@@ -1,4 +1,4 @@
-#include "ops/card_form.hpp"
+#include "card_screens/card_form.hpp"
 
 namespace tabulon {
 namespace {

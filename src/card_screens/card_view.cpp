@@ -1,4 +1,4 @@
-#include "ops/card_view.hpp"
+#include "card_screens/card_view.hpp"
 
 #include "base/cp437.hpp"
 #include "console/boxes.hpp"
