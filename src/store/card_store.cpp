@@ -223,7 +223,8 @@ void CardStore::OpenRecords(Slot slot, const char* name, int recordLength, Acces
         created = fd >= 0;
     }
     if (fd < 0) RaiseFileError(errno);
-    f = OpenFile{fd, recordLength, name, false, false, readOnly && !created};
+    f = OpenFile{fd, recordLength, name,
+                 readOnly && !created ? Use::ReadOnlyRecords : Use::Records};
     // A new file's name must outlive a crash as surely as the records synced into it.
     if (created) SyncDirectory();
 }
@@ -234,7 +235,7 @@ void CardStore::CreateRecords(Slot slot, const char* name, int recordLength) {
     if (recordLength < 1) Raise(code::kIllegalFunctionCall);
     const int fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) RaiseFileError(errno);
-    f = OpenFile{fd, recordLength, name, false, false, false};
+    f = OpenFile{fd, recordLength, name, Use::Records};
     SyncDirectory();
 }
 
@@ -243,14 +244,14 @@ void CardStore::OpenTextForReading(Slot slot, const char* name) {
     CheckName(name);
     const int fd = TryOpenRegular(name, O_RDONLY);
     if (fd < 0) RaiseFileError(errno);
-    f = OpenFile{fd, 0, name, true, false, true};
+    f = OpenFile{fd, 0, name, Use::TextForReading};
 }
 
 void CardStore::OpenTextForWriting(Slot slot, const char* name) {
     OpenFile& f = Prepare(slot);
     CheckName(name);
     // Nothing is touched yet: WriteCounter replaces the file in one step.
-    f = OpenFile{-1, 0, name, true, true, false};
+    f = OpenFile{-1, 0, name, Use::TextForWriting};
 }
 
 namespace {
@@ -267,13 +268,13 @@ off_t RecordOffset(bool text, int recordLength, int n, std::size_t size) {
 
 void CardStore::ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes) {
     OpenFile& f = Require(slot);
-    const off_t at = RecordOffset(f.text, f.recordLength, n, bytes.size());
+    const off_t at = RecordOffset(f.text(), f.recordLength, n, bytes.size());
     ReadAll(fs_, f.fd, bytes.data(), bytes.size(), at);
 }
 
 Overwritten CardStore::WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes) {
     const OpenFile& f = Require(slot);
-    const off_t at = RecordOffset(f.text, f.recordLength, n, bytes.size());
+    const off_t at = RecordOffset(f.text(), f.recordLength, n, bytes.size());
     return WriteRaw(slot, at, bytes.data(), bytes.size());
 }
 
@@ -299,15 +300,15 @@ Overwritten CardStore::WriteTitles(Slot slot, int n, const FieldTitles& titles) 
 
 void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
     OpenFile& f = Require(slot);
-    if (f.text) Raise(code::kBadFileMode);
+    if (f.text()) Raise(code::kBadFileMode);
     if (offset < 0) Raise(code::kIllegalFunctionCall);
     ReadAll(fs_, f.fd, buf, n, offset);
 }
 
 Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
     OpenFile& f = Require(slot);
-    if (f.text) Raise(code::kBadFileMode);
-    if (f.readOnly) Raise(code::kPermissionDenied);
+    if (f.text()) Raise(code::kBadFileMode);
+    if (f.use == Use::ReadOnlyRecords) Raise(code::kPermissionDenied);
     if (offset < 0) Raise(code::kIllegalFunctionCall);
 
     // A full disk may take part of a write and refuse the rest. Half a record
@@ -344,7 +345,7 @@ int CardStore::PutBack(int fd, const Overwritten& written, std::size_t done) {
 
 void CardStore::TakeBack(Slot slot, const Overwritten& written) {
     OpenFile& f = Require(slot);
-    if (f.text) Raise(code::kBadFileMode);
+    if (f.text()) Raise(code::kBadFileMode);
     if (const int failure = PutBack(f.fd, written, written.length); failure != 0) Raise(failure);
 }
 
@@ -377,14 +378,14 @@ std::int64_t CardStore::Length(Slot slot) {
 
 std::int16_t CardStore::ReadCounter(Slot slot) {
     OpenFile& f = Require(slot);
-    if (!f.text || f.forWriting) Raise(code::kBadFileMode);
+    if (f.use != Use::TextForReading) Raise(code::kBadFileMode);
     ByteReader in(fs_, f.fd);
     return ParseCounter(in);
 }
 
 void CardStore::WriteCounter(Slot slot, std::int16_t value) {
     OpenFile& f = Require(slot);
-    if (!f.text || !f.forWriting || f.name != kCounterFile) Raise(code::kBadFileMode);
+    if (f.use != Use::TextForWriting || f.name != kCounterFile) Raise(code::kBadFileMode);
     ReplaceCounter(value);
 }
 

@@ -120,13 +120,14 @@ class CardStore {
     void SyncDirectory();
 
   private:
+    // What a slot's file was opened as, which decides the calls it takes.
+    enum class Use { Records, ReadOnlyRecords, TextForReading, TextForWriting };
     struct OpenFile {
         int fd = -1;
         int recordLength = 0;
         std::string name;
-        bool text = false;
-        bool forWriting = false;
-        bool readOnly = false;
+        Use use = Use::Records;
+        bool text() const { return use == Use::TextForReading || use == Use::TextForWriting; }
     };
     std::optional<std::size_t> IndexOf(Slot slot) const;
     OpenFile& Require(Slot slot);

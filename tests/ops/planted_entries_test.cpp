@@ -144,7 +144,7 @@ struct Seen {
 // that blocks for ever ends the child, not the test.
 Seen RunInChild(int cards, const std::string& keys) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {"no pipe", false, false};
+    if (pipe(pipeFds) != 0) return {.message = "no pipe"};
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -171,9 +171,10 @@ Seen RunInChild(int cards, const std::string& keys) {
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return {"", false, WTERMSIG(status) == SIGALRM};
-    if (in.empty()) return {"no answer from the child", false, false};
-    return {in.substr(1), in[0] == 'M', false};
+    if (WIFSIGNALED(status))
+        return {.message = "", .menu = false, .hung = WTERMSIG(status) == SIGALRM};
+    if (in.empty()) return {.message = "no answer from the child"};
+    return {.message = in.substr(1), .menu = in[0] == 'M'};
 }
 
 class PlantedEntries : public ::testing::TestWithParam<Kind> {};
