@@ -42,21 +42,16 @@ void RunOperation(MenuItem item, Session& s) {
 
 }  // namespace
 
-// What the program leaves on the screen: light grey on black, as a
-// terminal's own text.
-constexpr int kPlainFg = pc::kLightGrey;
-constexpr int kPlainBg = pc::kBlack;
-
 bool ConfirmQuit(Console& c) {
     if (MessageBox(c, "     OK to Exit?", kOkCancel) != answer::kOk) return false;
-    c.SetColours(kPlainFg, kPlainBg);
+    c.SetColours(pc::kPlainFg, pc::kPlainBg);
     c.ClearTextArea();
     return true;
 }
 
 int RunProgram(Session& s) {
     s.colours = FormColours{};
-    s.console.SetColours(kPlainFg, kPlainBg);
+    s.console.SetColours(pc::kPlainFg, pc::kPlainBg);
     s.console.ClearTextArea();
     for (;;) {
         int code = 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
+
 namespace tabulon {
 
 enum class ColourMode {
@@ -48,8 +50,8 @@ inline constexpr std::array<int, 16> kVgaIn256{16,  19, 34, 37, 124, 127, 130, 2
 
 // What a cell is drawn with: PC foreground 0..15, background 0..7, blink.
 struct Pen {
-    int fg = 7;
-    int bg = 0;
+    int fg = pc::kPlainFg;
+    int bg = pc::kPlainBg;
     bool blink = false;
     friend bool operator==(const Pen&, const Pen&) = default;
 };

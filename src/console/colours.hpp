@@ -21,4 +21,22 @@ inline constexpr int kLightMagenta = 13;
 inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 
+// Colours 8 to 15 are the bright forms of 0 to 7, which they are with this
+// bit cleared.
+inline constexpr int kBrightBit = 8;
+constexpr bool IsBright(int colour) {
+    return (colour & kBrightBit) != 0;
+}
+constexpr int BaseColour(int colour) {
+    return colour & (kBrightBit - 1);
+}
+
+// Added to a foreground, makes it blink.
+inline constexpr int kBlinking = 16;
+
+// A cleared PC screen's colours, light grey on black: what the program starts
+// from, what PRINT clears to, and what the program leaves behind.
+inline constexpr int kPlainFg = kLightGrey;
+inline constexpr int kPlainBg = kBlack;
+
 }  // namespace tabulon::pc

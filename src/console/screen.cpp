@@ -5,12 +5,6 @@
 
 namespace tabulon {
 
-std::uint8_t AttributeFor(int fg, int bg) {
-    int attr = (fg & 0x0F) | ((bg & 0x07) << 4);
-    if (fg >= 16) attr |= 0x80;
-    return static_cast<std::uint8_t>(attr);
-}
-
 std::string SignedNumber(long value) {
     char buf[32];
     buf[0] = value < 0 ? '-' : ' ';
@@ -22,7 +16,7 @@ std::string SignedNumber(long value) {
 }
 
 Screen::Screen() {
-    for (auto& row : cells_) row.fill(Cell{' ', AttributeFor(7, 0)});
+    for (auto& row : cells_) row.fill(Cell{});
 }
 
 void Screen::MoveCursor(int row, int column) {

@@ -7,16 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
+
 namespace tabulon {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr int kTextRows = 24;  // rows 1..24 scroll and clear; row 25 never does
 
-// A cell attribute packed as on the PC: bits 0-3 foreground, 4-6 background, 7 blink.
+// The attribute a cell gets when written with the pair (fg 0..31, bg 0..15),
+// packed as on the PC: bits 0-3 foreground, 4-6 background, 7 blink.
+constexpr std::uint8_t AttributeFor(int fg, int bg) {
+    int attr = (fg & 0x0F) | ((bg & 0x07) << 4);
+    if (fg >= pc::kBlinking) attr |= 0x80;
+    return static_cast<std::uint8_t>(attr);
+}
+
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t attr = 0x07;
+    std::uint8_t attr = AttributeFor(pc::kPlainFg, pc::kPlainBg);
 
     int fg() const { return attr & 0x0F; }
     int bg() const { return (attr >> 4) & 0x07; }
@@ -40,9 +49,6 @@ struct Cursor {
     int stop = kUnderline.stop;
     bool operator==(const Cursor&) const = default;
 };
-
-// The attribute a cell gets when written with the pair (fg 0..31, bg 0..15).
-std::uint8_t AttributeFor(int fg, int bg);
 
 // The signed-number form: sign place, digits, one trailing blank.
 std::string SignedNumber(long value);
@@ -79,8 +85,8 @@ class Screen {
 
     std::array<std::array<Cell, kColumns>, kRows> cells_{};
     Cursor cursor_{};
-    int fg_ = 7;
-    int bg_ = 0;
+    int fg_ = pc::kPlainFg;
+    int bg_ = pc::kPlainBg;
 };
 
 }  // namespace tabulon

@@ -20,8 +20,6 @@
 namespace tabulon {
 namespace {
 
-constexpr int kScreenFg = pc::kLightGrey;  // the cleared screen
-constexpr int kScreenBg = pc::kBlack;
 constexpr int kBoxFg = pc::kBlue;  // the PRINTING box and the stop box
 constexpr int kBoxBg = pc::kGreen;
 
@@ -191,7 +189,7 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
 void PrintRecords(Session& s) {
     Console& c = s.console;
     const int answer = MessageBox(c, " Is the printer ready ?", kOkCancel);
-    c.SetColours(kScreenFg, kScreenBg);
+    c.SetColours(pc::kPlainFg, pc::kPlainBg);
     if (answer != answer::kOk) return;
     c.ClearTextArea();
     DrawPrintingBox(c);
@@ -205,7 +203,7 @@ void PrintRecords(Session& s) {
         if (!boxShown) DrawStopBox(c);
         boxShown = true;
         if (c.PollKey().empty()) return false;
-        c.SetColours(kScreenFg, kScreenBg);
+        c.SetColours(pc::kPlainFg, pc::kPlainBg);
         c.ClearTextArea();
         c.Present();
         return true;

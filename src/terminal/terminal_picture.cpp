@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "console/colours.hpp"
 
 // Only tiparm, to expand terminfo strings; no curses screen is involved.
 #define NCURSES_NOMACROS
@@ -16,6 +17,8 @@ namespace {
 
 // PC colour numbers to ANSI ones: red and blue the other way round.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The bright ANSI colours, where a terminal has sixteen, are 8 above the others.
+constexpr int kAnsiBright = 8;
 
 std::string Expand(const std::string& cap, int a, int b = 0) {
     if (cap.empty()) return {};
@@ -90,16 +93,16 @@ OwnPen OwnPenFor(ColourMode mode, const Pen& p) {
     o.blink = p.blink;
     switch (mode) {
         case ColourMode::Bright16:
-            o.fg = kAnsi[p.fg & 7] + (p.fg & 8);
+            o.fg = kAnsi[pc::BaseColour(p.fg)] + (pc::IsBright(p.fg) ? kAnsiBright : 0);
             o.bg = kAnsi[p.bg];
             break;
         case ColourMode::Bold8:
-            o.fg = kAnsi[p.fg & 7];
+            o.fg = kAnsi[pc::BaseColour(p.fg)];
             o.bg = kAnsi[p.bg];
-            o.bold = (p.fg & 8) != 0;
+            o.bold = pc::IsBright(p.fg);
             break;
         default:
-            o.bold = (p.fg & 8) != 0;
+            o.bold = pc::IsBright(p.fg);
             o.reverse = p.bg != 0;
             break;
     }
@@ -176,7 +179,7 @@ std::string PictureWriter::Update(const Screen* shown, const Screen& picture, in
     std::string out;
     if (!shown) {
         // Cleared in black, so that a larger terminal shows black round the picture.
-        out += PenChange(Pen{7, 0, false});
+        out += PenChange(Pen{pc::kPlainFg, pc::kPlainBg, false});
         out += s_.clear;
         pos_ = Position{0, 0};
     }
