@@ -19,6 +19,7 @@
 #include "base/cp437.hpp"
 #include "base/exit_request.hpp"
 #include "base/run_error.hpp"
+#include "base/utf8.hpp"
 #include "console/print_command.hpp"
 #include "console/screen.hpp"
 
@@ -111,19 +112,6 @@ std::optional<std::string> FindOnPath(const std::string& program) {
         start = end + 1;
     }
     return std::nullopt;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace

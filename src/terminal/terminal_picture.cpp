@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/cp437.hpp"
+#include "base/utf8.hpp"
 #include "console/colours.hpp"
 
 // Only tiparm, to expand terminfo strings; no curses screen is involved.
@@ -24,24 +25,6 @@ std::string Expand(const std::string& cap, int a, int b = 0) {
     if (cap.empty()) return {};
     const char* s = tiparm(cap.c_str(), a, b);
     return s ? std::string(s) : std::string();
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The VT100 line-drawing letter for a glyph, and a plain stand-in for a

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/utf8.hpp"
+
 namespace tabulon::test {
 
 using Clock = std::chrono::steady_clock;
@@ -69,24 +71,6 @@ int ColourIndex(const VTermColor& c, bool foreground) {
 int ColourRgb(const VTermColor& c) {
     if (!VTERM_COLOR_IS_RGB(&c)) return -1;
     return (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 int StatusFrom(int raw) {
