@@ -9,7 +9,8 @@
 namespace tabulon {
 namespace {
 
-constexpr char kEscByte = '\x1b';
+// The Esc key's code starts the terminal's escape sequences too.
+constexpr char kEscByte = static_cast<char>(ch::kEsc);
 
 // The keys that terminals report by escape sequence, in the order of the
 // scan-code table below.

@@ -13,7 +13,7 @@ namespace tabulon {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
-inline constexpr int kTextRows = 24;  // rows 1..24 scroll and clear; row 25 never does
+inline constexpr int kTextRows = kRows - 1;  // rows 1..24 scroll and clear; row 25 never does
 
 // The attribute a cell gets when written with the pair (fg 0..31, bg 0..15),
 // packed as on the PC: bits 0-3 foreground, 4-6 background, 7 blink.
