@@ -24,7 +24,7 @@ void ClearExitRequest() noexcept {
 }
 
 void ExitForPendingSignal() {
-    throw ProgramExit(128 + PendingExitSignal());
+    throw ProgramExit(StatusAfterSignal(PendingExitSignal()));
 }
 
 void ThrowIfExitRequested() {

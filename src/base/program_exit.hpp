@@ -12,4 +12,9 @@ struct ProgramExit {
     int status;
 };
 
+// The status of a program ended by signal `sig`, as the shell reports one.
+constexpr int StatusAfterSignal(int sig) {
+    return 128 + sig;
+}
+
 }  // namespace tabulon

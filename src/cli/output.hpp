@@ -4,11 +4,14 @@
 // command quietly with 128 + SIGPIPE, as the standard tools end; any other
 // write error is said on standard error and gives status 1.
 
+#include <csignal>
 #include <string>
+
+#include "base/program_exit.hpp"
 
 namespace tabulon::cli {
 
-inline constexpr int kClosedPipeStatus = 141;  // 128 + SIGPIPE
+inline constexpr int kClosedPipeStatus = StatusAfterSignal(SIGPIPE);
 
 class Output {
   public:
