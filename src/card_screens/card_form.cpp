@@ -3,13 +3,9 @@
 namespace tabulon {
 namespace {
 
-std::int16_t RowOf(int field) {
-    return static_cast<std::int16_t>(kCardFormFirstRow - 1 + field);
-}
-
 FormField FieldAt(int field, std::string text) {
-    return {RowOf(field), kCardFormFieldColumn, static_cast<std::int16_t>(CardRecord::Width(field)),
-            std::move(text)};
+    return {CardFormRow(field), kCardFormFieldColumn,
+            static_cast<std::int16_t>(CardRecord::Width(field)), std::move(text)};
 }
 
 }  // namespace
@@ -21,7 +17,7 @@ void ClearFormScreen(Console& c, const FormColours& colours) {
 
 void WriteCardTitles(Console& c, const FieldTitles& titles) {
     for (int i = 1; i <= kFieldCount; ++i)
-        c.WriteAt(RowOf(i), kCardFormTitleColumn, titles.Title(i));
+        c.WriteAt(CardFormRow(i), kCardFormTitleColumn, titles.Title(i));
 }
 
 std::vector<FormField> CardFormFields(const CardRecord& values) {

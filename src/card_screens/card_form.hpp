@@ -4,6 +4,7 @@
 // from column 20, as wide as the card's field. SETUP edits the titles in the
 // same rows and column.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace tabulon {
 inline constexpr int kCardFormFirstRow = 6;
 inline constexpr int kCardFormTitleColumn = 6;
 inline constexpr int kCardFormFieldColumn = 20;
+
+// The row of field (or title) 1..13.
+constexpr std::int16_t CardFormRow(int field) {
+    return static_cast<std::int16_t>(kCardFormFirstRow - 1 + field);
+}
 
 // Clears the text area in the text pair, which stays set, leaving the cursor
 // at the top left: the opening of every form screen.

@@ -27,7 +27,7 @@ void SetupTitles(Session& s) {
 
     std::vector<FormField> fields;
     for (int k = 1; k <= kFieldCount; ++k) {
-        const auto row = static_cast<std::int16_t>(kCardFormFirstRow - 1 + k);
+        const std::int16_t row = CardFormRow(k);
         c.WriteAt(row, kBarColumn, Run(CardRecord::Width(k), cp437::kLightShade));
         fields.push_back({row, kCardFormTitleColumn, kTitleWidth, old.Title(k)});
     }
