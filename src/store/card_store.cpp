@@ -235,8 +235,10 @@ void CardStore::CreateRecords(Slot slot, const char* name, int recordLength) {
     if (recordLength < 1) Raise(code::kIllegalFunctionCall);
     const int fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) RaiseFileError(errno);
+    // The directory is not synced: a work file's name matters only once it is
+    // renamed over a card file, and Rename syncs the directory then. A crash
+    // before that leaves a leftover, which is removed before the next one.
     f = OpenFile{fd, recordLength, name, Use::Records};
-    SyncDirectory();
 }
 
 void CardStore::OpenTextForReading(Slot slot, const char* name) {

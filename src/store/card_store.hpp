@@ -61,6 +61,7 @@ class CardStore {
                      Access access = Access::ReadWrite);
     // Makes a new, empty file of records for reading and writing: a work file,
     // whose leftover the caller has removed. Nothing there is ever reused.
+    // Its name becomes durable with the rename that puts it in place.
     void CreateRecords(Slot slot, const char* name, int recordLength);
     // The counter file; reading fails with 53 when it is missing.
     void OpenTextForReading(Slot slot, const char* name);

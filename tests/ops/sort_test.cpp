@@ -228,7 +228,6 @@ TEST(SortRecords, FailureLeavesTheRecordFileAsItWas) {
         {"disk full writing", FsCall::Write, ENOSPC, code::kDiskFull},
         {"write error", FsCall::Write, EIO, code::kPathAccess},
         {"sync of the work file", FsCall::DataSync, EIO, code::kPathAccess},
-        {"sync after creating the work file", FsCall::Sync, EIO, code::kPathAccess},
         {"rename", FsCall::Rename, EIO, code::kPathAccess},
         {"reading the records", FsCall::Read, EIO, code::kPathAccess},
     };
@@ -240,6 +239,17 @@ TEST(SortRecords, FailureLeavesTheRecordFileAsItWas) {
         EXPECT_EQ(f.s.dir.Read("zapis.dat"), records) << c.what;
         EXPECT_FALSE(f.s.dir.Exists("temp.dat")) << c.what;
     }
+}
+
+// The directory is synced once, after the rename: when that sync fails the
+// sorted cards are already in place, and the failure is still reported.
+TEST(SortRecords, FailedDirectorySyncAfterTheRenameIsReported) {
+    FaultySort f;
+    f.s.dir.Write("zapis.dat", TaggedFile({"C", "B", "A"}));
+    f.fs.FailNth(FsCall::Sync, 1, EIO);
+    EXPECT_EQ(f.Run(), code::kPathAccess);
+    EXPECT_EQ(f.s.dir.Read("zapis.dat"), Tagged(2, "A") + Tagged(1, "B") + Tagged(0, "C"));
+    EXPECT_FALSE(f.s.dir.Exists("temp.dat"));
 }
 
 // Card numbers stop at 32767. A longer file was not made by the program, and
