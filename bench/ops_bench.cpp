@@ -140,6 +140,19 @@ void SortWhole(benchmark::State& state, Order order, int count) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cards.size());
 }
 
+// The record file read whole into `buffer` and written to `copy`, synced.
+void CopyWithItsSync(const BenchDir& dir, std::string& buffer, const char* copy) {
+    const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || fstat(in, &st) != 0) Fail("open source");
+    if (read(in, buffer.data(), st.st_size) != st.st_size) Fail("read source");
+    close(in);
+    const int out = openat(dir.fd(), copy, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) Fail("create copy");
+    if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
+    if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
+}
+
 void CopyWithSync(benchmark::State& state) {
     BenchDir dir;
     const std::string cards = MakeCards(kFullFile, Order::Random);
@@ -150,16 +163,7 @@ void CopyWithSync(benchmark::State& state) {
         dir.Remove("copy.dat");
         dir.Settle();
         state.ResumeTiming();
-        const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (in < 0 || fstat(in, &st) != 0) Fail("open source");
-        if (read(in, buffer.data(), st.st_size) != st.st_size) Fail("read source");
-        close(in);
-        const int out =
-            openat(dir.fd(), "copy.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0) Fail("create copy");
-        if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
-        if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
+        CopyWithItsSync(dir, buffer, "copy.dat");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cards.size());
 }
@@ -177,16 +181,7 @@ void DurableReplace(benchmark::State& state) {
         dir.Write(kRecordFile, cards);
         dir.Settle();
         state.ResumeTiming();
-        const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (in < 0 || fstat(in, &st) != 0) Fail("open source");
-        if (read(in, buffer.data(), st.st_size) != st.st_size) Fail("read source");
-        close(in);
-        const int out =
-            openat(dir.fd(), "replace.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0) Fail("create copy");
-        if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
-        if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
+        CopyWithItsSync(dir, buffer, "replace.dat");
         if (renameat(dir.fd(), "replace.dat", dir.fd(), kRecordFile) != 0) Fail("rename copy");
         if (fsync(dir.fd()) != 0) Fail("sync directory");
     }
