@@ -176,7 +176,6 @@ void PrinterChannel::Open() {
                     : stream->command.emplace().Start("/bin/sh", {"sh", "-c", target.substr(1)});
         if (err != 0) Fail(kUnavailable, SystemError("cannot start " + stream->name, err));
         stream->fd = stream->command->input();
-        utf8_ = stream->utf8;
         stream_ = std::move(stream);
         return;
     }
@@ -210,13 +209,12 @@ void PrinterChannel::Open() {
         Fail(kUnavailable, "will not print to " + target + ": it is one of the card files");
     }
     stream->isFile = S_ISREG(st.st_mode);
-    utf8_ = false;
     stream_ = std::move(stream);
 }
 
 void PrinterChannel::Append(std::string_view text) {
     if (!stream_) Open();
-    if (utf8_) {
+    if (stream_->utf8) {
         for (char ch : text) AppendUtf8(pending_, cp437::ToUnicode(static_cast<std::uint8_t>(ch)));
     } else {
         pending_ += text;
@@ -343,7 +341,7 @@ void PrinterChannel::EndLine() {
 void PrinterChannel::WriteLines(std::string_view lines) {
     if (lines.empty()) return;
     if (!stream_) Open();
-    if (!utf8_) {
+    if (!stream_->utf8) {
         pending_ += lines;
         column_ = 1;
         if (pending_.size() >= kMostPending) Send({});

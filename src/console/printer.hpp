@@ -86,7 +86,6 @@ class PrinterChannel {
     std::string target_;
     bool fixed_ = false;
     std::unique_ptr<Stream> stream_;
-    bool utf8_ = false;                   // the stream's: text goes out converted to UTF-8
     std::string pending_;                 // gathered, not yet sent
     std::vector<std::size_t> blockEnds_;  // where the ended blocks in it end
     int column_ = 1;
