@@ -12,6 +12,7 @@
 #include "base/run_error.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/counted.hpp"
 #include "cli/file_replacer.hpp"
 #include "cli/output.hpp"
 #include "cli/read_only_file.hpp"
@@ -31,12 +32,8 @@ struct Report {
     }
 };
 
-std::string Cards(std::int64_t n) {
-    return std::to_string(n) + (n == 1 ? " card" : " cards");
-}
-
 std::string Bytes(std::int64_t n) {
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+    return Counted(n, "byte", "bytes");
 }
 
 // The size of a card file, or nullopt when it is missing or unreadable

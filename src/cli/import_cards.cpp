@@ -7,16 +7,13 @@
 #include "cli/card_csv.hpp"
 #include "cli/character_set.hpp"
 #include "cli/command_failure.hpp"
+#include "cli/counted.hpp"
 #include "cli/file_replacer.hpp"
 #include "cli/read_only_file.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon::cli {
 namespace {
-
-std::string Cards(int n) {
-    return std::to_string(n) + (n == 1 ? " card" : " cards");
-}
 
 // The counter as ADD RECORD reads it; a file that is not one is refused.
 int ReadCounter(int dirfd, FileSystem& fs) {

@@ -13,6 +13,7 @@
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/counted.hpp"
 #include "cli/csv_reader.hpp"
 #include "cli/import_cards.hpp"
 #include "cli/output.hpp"
@@ -43,10 +44,6 @@ std::string ReadInput(const std::string& file, const std::string& shown) {
     }
     if (!stdinput) ::close(fd);
     return text;
-}
-
-std::string Cards(int n) {
-    return std::to_string(n) + (n == 1 ? " card" : " cards");
 }
 
 // What --dry-run says would happen.
