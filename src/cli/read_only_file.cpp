@@ -17,7 +17,7 @@ ReadOnlyFile::ReadOnlyFile(int dirfd, FileSystem& fs, const char* name) : fs_(fs
     }
     fd_ = fd;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw CommandFailure{FileProblem(name_, errno)};
+    if (fs_.Stat(fd_, &st) != 0) throw CommandFailure{FileProblem(name_, errno)};
     if (!S_ISREG(st.st_mode)) throw CommandFailure{name_ + ": not a regular file"};
     const off_t size = fs_.Size(fd_);
     if (size < 0) throw CommandFailure{FileProblem(name_, errno)};
