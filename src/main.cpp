@@ -84,7 +84,7 @@ int RunScreen() {
     // cannot lock at all, there is nothing to do but go on without the lock.
     DirectoryLock lock(dirfd);
     if (lock.error() == EWOULDBLOCK) {
-        Say("tabulon: another TABULON is already using the card files in this directory");
+        Say("tabulon: " + std::string(kDirectoryInUse));
         close(dirfd);
         return 1;
     }

@@ -81,9 +81,7 @@ int RunImport(const Arguments& a) {
     }
     try {
         DirectoryLock lock(AT_FDCWD);
-        if (lock.error() == EWOULDBLOCK)
-            throw CommandFailure{
-                "another TABULON is already using the card files in this directory"};
+        if (lock.error() == EWOULDBLOCK) throw CommandFailure{std::string(kDirectoryInUse)};
         // Where the file system cannot lock at all, there is no other choice
         // than to go on without the lock, as the full-screen program does.
 

@@ -38,7 +38,7 @@ std::string CardFileProblem(int code) {
 int RunPrint(const Arguments&) {
     DirectoryLock lock(AT_FDCWD);
     if (lock.error() == EWOULDBLOCK) {
-        Say("another TABULON is already using the card files in this directory");
+        Say(std::string(kDirectoryInUse));
         return 1;
     }
     try {

@@ -3,7 +3,14 @@
 // so no lock file ever appears among the card files. The lock belongs to an
 // open description of the directory made here, and goes with this object.
 
+#include <string_view>
+
 namespace tabulon {
+
+// What the full-screen program and the commands say when another program
+// holds the lock.
+inline constexpr std::string_view kDirectoryInUse =
+    "another TABULON is already using the card files in this directory";
 
 class DirectoryLock {
   public:
