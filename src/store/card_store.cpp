@@ -439,29 +439,27 @@ void CardStore::ReplaceCounter(std::int16_t value) {
     SyncDirectory();
 }
 
+std::optional<struct stat> CardStore::Look(const char* name) {
+    struct stat st {};
+    if (fs_.StatAt(dirfd_, name, &st) == 0) return st;
+    if (errno == ENOENT) return std::nullopt;
+    RaiseFileError(errno);
+}
+
 bool CardStore::Exists(const char* name) {
     CheckName(name);
-    struct stat st {};
-    if (fs_.StatAt(dirfd_, name, &st) == 0) return true;
-    if (errno == ENOENT) return false;
-    RaiseFileError(errno);
+    return Look(name).has_value();
 }
 
 bool CardStore::IsRegularFile(const char* name) {
     CheckName(name);
-    struct stat st {};
-    if (fs_.StatAt(dirfd_, name, &st) == 0) return S_ISREG(st.st_mode);
-    if (errno == ENOENT) return false;
-    RaiseFileError(errno);
+    const std::optional<struct stat> st = Look(name);
+    return st && S_ISREG(st->st_mode);
 }
 
 void CardStore::RequireReplaceable(const char* name) {
-    struct stat st {};
-    if (fs_.StatAt(dirfd_, name, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) Raise(code::kPathAccess);
-    } else if (errno != ENOENT) {
-        RaiseFileError(errno);
-    }
+    const std::optional<struct stat> st = Look(name);
+    if (st && !S_ISREG(st->st_mode)) Raise(code::kPathAccess);
 }
 
 void CardStore::Delete(const char* name) {

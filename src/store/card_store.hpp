@@ -139,6 +139,8 @@ class CardStore {
     int TryOpenRegular(const char* name, int flags);
     // Raises unless `name` is missing or a regular file.
     void RequireReplaceable(const char* name);
+    // The entry at the name, not followed if a link; nullopt when there is none.
+    std::optional<struct stat> Look(const char* name);
     // Record n of a record slot, whose length must be bytes.size().
     void ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes);
     Overwritten WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes);
