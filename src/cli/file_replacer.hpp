@@ -21,7 +21,7 @@ std::string WorkFileFor(const std::string& name);
 
 class FileReplacer {
   public:
-    // The store's slots 2 and 3 are used for the work files.
+    // The store's second slot is used for the work files.
     explicit FileReplacer(CardStore& store) : store_(store) {}
     // Removes the work files of a replacement that did not happen.
     ~FileReplacer();
