@@ -134,10 +134,7 @@ void LearnTerminalKeys(KeyDecoder& decoder) {
 
 // The terminal's strings for drawing the picture.
 TerminalStrings PictureStrings() {
-    auto cap = [](const char* name) {
-        const char* s = Capability(name);
-        return s ? Unpadded(s) : std::string();
-    };
+    auto cap = [](const char* name) { return Unpadded(Capability(name)); };
     TerminalStrings t;
     t.cup = cap("cup");
     t.clear = cap("clear");
