@@ -62,6 +62,35 @@ int TryWriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t of
     return 0;
 }
 
+// A long write goes into the page cache a piece at a time, and the disk's
+// write-back of each whole piece is started at once, so that the disk works
+// while the rest is still being copied and the sync after it has little left
+// to wait for. The pieces end on MiB boundaries of the file; a write of one
+// piece or less goes whole.
+constexpr off_t kWriteBackPiece = off_t{1} << 20;
+
+int TryWriteStreamed(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
+                     std::size_t& done) {
+    if (n <= static_cast<std::size_t>(kWriteBackPiece))
+        return TryWriteAll(fs, fd, buf, n, offset, done);
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    const off_t end = offset + static_cast<off_t>(n);
+    done = 0;
+    for (off_t from = offset; from < end;) {
+        const off_t to = std::min(end, from / kWriteBackPiece * kWriteBackPiece + kWriteBackPiece);
+        std::size_t put = 0;
+        const int failure =
+            TryWriteAll(fs, fd, p + done, static_cast<std::size_t>(to - from), from, put);
+        done += put;
+        if (failure != 0) return failure;
+        // Only a head start: its failure is left to the sync to report. The
+        // last piece is left to the sync.
+        if (to < end) fs.StartWriteBack(fd, from, to - from);
+        from = to;
+    }
+    return 0;
+}
+
 void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset) {
     std::size_t done = 0;
     if (const int failure = TryWriteAll(fs, fd, buf, n, offset, done); failure != 0) Raise(failure);
@@ -327,7 +356,7 @@ Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::si
     // A failed sync counts as a failed write: the bytes may not be on the
     // disk, and a card the user was told is not stored must not stay behind.
     std::size_t done = 0;
-    int failure = TryWriteAll(fs_, f.fd, buf, n, offset, done);
+    int failure = TryWriteStreamed(fs_, f.fd, buf, n, offset, done);
     if (failure == 0 && fs_.FDataSync(f.fd) != 0) failure = CodeForFileErrno(errno);
     if (failure == 0) return old;
     if (done > 0) PutBack(f.fd, old, done);  // the failure above is the one to report

@@ -76,7 +76,8 @@ class CardStore {
     Overwritten WriteRecord(Slot slot, int n, const CardRecord& record);
     Overwritten WriteTitles(Slot slot, int n, const FieldTitles& titles);
     // Raw record bytes, for copying whole files of records. WriteRaw syncs
-    // before returning, like WriteRecord: write a whole file in one call.
+    // before returning, like WriteRecord: write a whole file in one call (a
+    // long write has the disk's write-back started as it goes).
     void ReadRaw(Slot slot, long offset, void* buf, std::size_t n);
     Overwritten WriteRaw(Slot slot, long offset, const void* buf, std::size_t n);
     // Puts back what a write to the slot's file replaced, and syncs it.

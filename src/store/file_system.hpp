@@ -29,6 +29,9 @@ class FileSystem {
     // link: whether an entry is a regular file, a link, a FIFO or a device.
     virtual int Stat(int fd, struct stat* st);
     virtual int StatAt(int dirfd, const char* name, struct stat* st);
+    // sync_file_range(2) with SYNC_FILE_RANGE_WRITE: the disk's write-back of
+    // a range started without waiting for it. Only a head start for the sync.
+    virtual int StartWriteBack(int fd, off_t offset, off_t length);
 };
 
 // The real calls.

@@ -48,6 +48,10 @@ int FileSystem::StatAt(int dirfd, const char* name, struct stat* st) {
     return ::fstatat(dirfd, name, st, AT_SYMLINK_NOFOLLOW);
 }
 
+int FileSystem::StartWriteBack(int fd, off_t offset, off_t length) {
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 FileSystem& PosixFileSystem() {
     static PosixCalls calls;
     return calls;

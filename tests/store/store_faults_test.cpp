@@ -127,6 +127,45 @@ TEST_F(StoreFaultsTest, FailedRecordWriteRaisesItsCode) {
               std::string(card.bytes.begin(), card.bytes.end()));
 }
 
+// A write of more than a MiB goes a MiB of the file at a time, the disk's
+// write-back of each piece but the last started at once. That head start
+// failing changes nothing (the sync says whether the bytes are stored); a
+// piece that fails leaves the file as it was.
+TEST_F(StoreFaultsTest, LongWriteGoesInPiecesAndAFailingPieceLeavesTheFileAsItWas) {
+    const std::string old = dir.Read(kRecordFile);
+    std::string bytes((std::size_t{3} << 20) + 5000, '\0');  // from 566: to 1, 2, 3 MiB and on
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251 + 1);
+    struct Case {
+        const char* what;
+        FsCall kind;
+        int nth, err;
+        int code;
+        int writeBacks;
+    };
+    const Case cases[] = {
+        {"no fault", FsCall::Any, 0, 0, 0, 3},
+        {"a head start refused", FsCall::WriteBack, 1, EIO, 0, 3},
+        {"the second piece", FsCall::Write, 2, ENOSPC, code::kDiskFull, 1},
+        {"the last piece", FsCall::Write, 4, EIO, code::kPathAccess, 3},
+        {"the sync", FsCall::DataSync, 1, EIO, code::kPathAccess, 3},
+    };
+    for (const Case& c : cases) {
+        dir.Write(kRecordFile, old);
+        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+        if (c.nth > 0) fs.FailNth(c.kind, c.nth, c.err);
+        const int writeBacks = fs.calls(FsCall::WriteBack);
+        EXPECT_EQ(RaisedCode([&] {
+                      store.WriteRaw(Slot::Records, 2 * kRecordSize, bytes.data(), bytes.size());
+                  }),
+                  c.code)
+            << c.what;
+        EXPECT_EQ(fs.calls(FsCall::WriteBack) - writeBacks, c.writeBacks) << c.what;
+        fs.ClearFaults();
+        store.Close(Slot::Records);
+        EXPECT_TRUE(dir.Read(kRecordFile) == (c.code == 0 ? old + bytes : old)) << c.what;
+    }
+}
+
 // A write whose sync fails is taken back: the user is told the card was not
 // stored, so it must not be there to be typed in a second time.
 TEST_F(StoreFaultsTest, FailedSyncTakesTheWriteBack) {

@@ -157,4 +157,10 @@ int FaultyFileSystem::StatAt(int dirfd, const char* name, struct stat* st) {
     return PosixFileSystem().StatAt(dirfd, name, st);
 }
 
+int FaultyFileSystem::StartWriteBack(int fd, off_t offset, off_t length) {
+    const Fault* f = CountFd(FsCall::WriteBack, fd);
+    if (Fails(f)) return -1;
+    return PosixFileSystem().StartWriteBack(fd, offset, length);
+}
+
 }  // namespace tabulon::test

@@ -27,7 +27,8 @@ enum class FsCall {
     Rename,
     Unlink,
     Truncate,
-    Stat,  // fstat and fstatat
+    Stat,       // fstat and fstatat
+    WriteBack,  // sync_file_range: a write-back started early
 };
 
 class FaultyFileSystem : public FileSystem {
@@ -68,6 +69,7 @@ class FaultyFileSystem : public FileSystem {
     int Truncate(int fd, off_t length) override;
     int Stat(int fd, struct stat* st) override;
     int StatAt(int dirfd, const char* name, struct stat* st) override;
+    int StartWriteBack(int fd, off_t offset, off_t length) override;
 
   private:
     struct Fault {
@@ -90,7 +92,7 @@ class FaultyFileSystem : public FileSystem {
     // A fault with an errno makes the call fail (errno set); one without only shortens it.
     static bool Fails(const Fault* f);
 
-    std::array<int, static_cast<int>(FsCall::Stat) + 1> counts_{};
+    std::array<int, static_cast<int>(FsCall::WriteBack) + 1> counts_{};
     std::vector<Fault> faults_;
     std::vector<NamedFault> named_;
     std::map<int, std::string> names_;  // open descriptors and the names they were opened by
