@@ -140,8 +140,14 @@ void SortWhole(benchmark::State& state, Order order, int count) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * cards.size());
 }
 
+// How the copy goes to the disk: in one write, all of it at the sync; or as
+// the store writes long files, a MiB at a time with the write-back of each
+// started at once (sync_file_range), the rest at the sync.
+enum class WriteBack { AtTheSync, HeadStart };
+
 // The record file read whole into `buffer` and written to `copy`, synced.
-void CopyWithItsSync(const BenchDir& dir, std::string& buffer, const char* copy) {
+void CopyWithItsSync(const BenchDir& dir, std::string& buffer, const char* copy,
+                     WriteBack how = WriteBack::AtTheSync) {
     const int in = openat(dir.fd(), kRecordFile, O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (in < 0 || fstat(in, &st) != 0) Fail("open source");
@@ -149,7 +155,12 @@ void CopyWithItsSync(const BenchDir& dir, std::string& buffer, const char* copy)
     close(in);
     const int out = openat(dir.fd(), copy, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) Fail("create copy");
-    if (write(out, buffer.data(), st.st_size) != st.st_size) Fail("write copy");
+    const off_t piece = how == WriteBack::HeadStart ? off_t{1} << 20 : st.st_size;
+    for (off_t at = 0; at < st.st_size; at += piece) {
+        const off_t n = std::min<off_t>(piece, st.st_size - at);
+        if (pwrite(out, buffer.data() + at, n, at) != n) Fail("write copy");
+        if (how == WriteBack::HeadStart) sync_file_range(out, at, n, SYNC_FILE_RANGE_WRITE);
+    }
     if (fsync(out) != 0 || close(out) != 0) Fail("sync copy");
 }
 
@@ -172,7 +183,7 @@ void CopyWithSync(benchmark::State& state) {
 // written as a new file beside the old one, synced, renamed over it, and the
 // directory synced, so that the new name survives a crash too. Each time it
 // starts, as SortWhole does, from the record file freshly written.
-void DurableReplace(benchmark::State& state) {
+void DurableReplace(benchmark::State& state, WriteBack how) {
     BenchDir dir;
     const std::string cards = MakeCards(kFullFile, Order::Random);
     std::string buffer(cards.size(), '\0');
@@ -181,7 +192,7 @@ void DurableReplace(benchmark::State& state) {
         dir.Write(kRecordFile, cards);
         dir.Settle();
         state.ResumeTiming();
-        CopyWithItsSync(dir, buffer, "replace.dat");
+        CopyWithItsSync(dir, buffer, "replace.dat", how);
         if (renameat(dir.fd(), "replace.dat", dir.fd(), kRecordFile) != 0) Fail("rename copy");
         if (fsync(dir.fd()) != 0) Fail("sync directory");
     }
@@ -389,7 +400,12 @@ int main(int argc, char** argv) {
         ->Repetitions(reps)
         ->MinTime(0.2);
     benchmark::RegisterBenchmark("CopyWithSync", CopyWithSync)->Repetitions(reps)->MinTime(0.2);
-    benchmark::RegisterBenchmark("DurableReplace", DurableReplace)->Repetitions(reps)->MinTime(0.2);
+    benchmark::RegisterBenchmark("DurableReplace", DurableReplace, WriteBack::AtTheSync)
+        ->Repetitions(reps)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("DurableReplaceHeadStart", DurableReplace, WriteBack::HeadStart)
+        ->Repetitions(reps)
+        ->MinTime(0.2);
     benchmark::RegisterBenchmark("SortReverse2000", SortWhole, Order::Reverse, kPassModelCards)
         ->Repetitions(reps)
         ->MinTime(0.2);
@@ -413,7 +429,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     int failures = 0;
     // A sort that can never lose a card can be no faster than a durable
-    // replace of the same bytes; the plain copy shows what the syncs cost.
+    // replace of the same bytes; the same replace with the write-back head
+    // start the store gives long writes shows what is left of the sort's own
+    // work; the plain copy shows what the syncs cost.
     const struct {
         const char* what;
         const char* run;
@@ -423,6 +441,8 @@ int main(int argc, char** argv) {
     for (const auto& sort : sorts) {
         failures +=
             Compare(collector, sort.what, sort.run, "DurableReplace", "durable replace", 1.2);
+        Compare(collector, sort.what, sort.run, "DurableReplaceHeadStart", "replace, head start",
+                0);
         Compare(collector, sort.what, sort.run, "CopyWithSync", "copy+fsync", 0);
     }
     Compare(collector, "sort by passes, 2000 cards reverse", "SortPassModel2000", "SortReverse2000",
