@@ -51,9 +51,9 @@ int TryWriteStreamed(FileSystem& fs, int fd, const void* buf, std::size_t n, off
         return TryWriteAll(fs, fd, buf, n, offset, done);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     const off_t end = offset + static_cast<off_t>(n);
-    done = 0;
-    for (off_t from = offset; from < end;) {
-        const off_t to = std::min(end, from / kWriteBackPiece * kWriteBackPiece + kWriteBackPiece);
+    for (done = 0; done < n;) {
+        const off_t from = offset + static_cast<off_t>(done);
+        const off_t to = std::min(end, (from / kWriteBackPiece + 1) * kWriteBackPiece);
         std::size_t put = 0;
         const int failure =
             TryWriteAll(fs, fd, p + done, static_cast<std::size_t>(to - from), from, put);
@@ -62,7 +62,6 @@ int TryWriteStreamed(FileSystem& fs, int fd, const void* buf, std::size_t n, off
         // Only a head start: its failure is left to the sync to report. The
         // last piece is left to the sync.
         if (to < end) fs.StartWriteBack(fd, from, to - from);
-        from = to;
     }
     return 0;
 }
