@@ -7,40 +7,8 @@
 #include "base/run_error.hpp"
 #include "console/colours.hpp"
 #include "console/message_box.hpp"
-#include "ops/operations.hpp"
 
 namespace tabulon {
-namespace {
-
-void RunOperation(MenuItem item, Session& s) {
-    switch (item) {
-        case MenuItem::Find:
-            FindRecord(s);
-            break;
-        case MenuItem::Add:
-            AddRecord(s);
-            break;
-        case MenuItem::Browse:
-            BrowseRecords(s);
-            break;
-        case MenuItem::Sort:
-            SortRecords(s);
-            break;
-        case MenuItem::Print:
-            PrintRecords(s);
-            break;
-        case MenuItem::Setup:
-            SetupTitles(s);
-            break;
-        case MenuItem::Help:
-            ShowHelp(s);
-            break;
-        case MenuItem::Quit:
-            break;
-    }
-}
-
-}  // namespace
 
 bool ConfirmQuit(Console& c) {
     if (MessageBox(c, "     OK to Exit?", kOkCancel) != answer::kOk) return false;
@@ -56,15 +24,15 @@ int RunProgram(Session& s) {
     for (;;) {
         int code = 0;
         try {
-            MenuItem item = ShowMainMenu(s.console);
-            if (item == MenuItem::Quit) {
+            const MenuItem& item = ShowMainMenu(s.console);
+            if (item.run == nullptr) {
                 if (ConfirmQuit(s.console)) {
                     s.console.Present();
                     return 0;
                 }
                 continue;
             }
-            RunOperation(item, s);
+            item.run(s);
             continue;
         } catch (const RunError& e) {
             code = e.code();

@@ -18,6 +18,8 @@ constexpr int kFrameRow = 9;
 constexpr int kFrameColumn = 60;
 constexpr int kFirstRow = kFrameRow + 1;
 constexpr int kLastRow = kFirstRow + kMenuItemCount - 1;
+// The frame's bottom edge stays above the bottom row, which is shading only.
+static_assert(kLastRow + 1 < kRows, "the menu's frame fits on the screen");
 }  // namespace menu
 
 // The name plate and the product box.
@@ -56,17 +58,20 @@ void PaintProductBox(Console& c) {
 void PaintMenuFrame(Console& c) {
     c.SetColours(menu::kFg, menu::kBg);
     c.WriteAt(menu::kFrameRow, menu::kFrameColumn,
-              FrameLine(kDoubleTopLeft, 16, kDoubleHoriz, kDoubleTopRight));
+              FrameLine(kDoubleTopLeft, kMenuLabelWidth, kDoubleHoriz, kDoubleTopRight));
     for (int i = 1; i <= kMenuItemCount; ++i)
         c.WriteAt(menu::kFrameRow + i, menu::kFrameColumn,
-                  Glyph(kDoubleVert) + std::string(kMenuLabels[i - 1]) + Glyph(kDoubleVert));
+                  Glyph(kDoubleVert) +
+                      std::string(kMainMenu[static_cast<std::size_t>(i - 1)].label) +
+                      Glyph(kDoubleVert));
     c.WriteAt(menu::kFrameRow + kMenuItemCount + 1, menu::kFrameColumn,
-              FrameLine(kDoubleBottomLeft, 16, kDoubleHoriz, kDoubleBottomRight));
+              FrameLine(kDoubleBottomLeft, kMenuLabelWidth, kDoubleHoriz, kDoubleBottomRight));
 }
 
 void WriteLabel(Console& c, int row, int fg, int bg) {
     c.SetColours(fg, bg);
-    c.WriteAt(row, menu::kFrameColumn + 1, kMenuLabels[row - menu::kFirstRow]);
+    c.WriteAt(row, menu::kFrameColumn + 1,
+              kMainMenu[static_cast<std::size_t>(row - menu::kFirstRow)].label);
 }
 
 }  // namespace
@@ -79,7 +84,7 @@ void PaintMainScreen(Console& c) {
     PaintMenuFrame(c);
 }
 
-MenuItem ShowMainMenu(Console& c) {
+const MenuItem& ShowMainMenu(Console& c) {
     PaintMainScreen(c);
     int selected = menu::kFirstRow;
     for (;;) {
@@ -90,7 +95,7 @@ MenuItem ShowMainMenu(Console& c) {
         WriteLabel(c, selected, menu::kFg, menu::kBg);
         switch (key) {
             case ch::kEnter:
-                return static_cast<MenuItem>(selected - menu::kFirstRow + 1);
+                return kMainMenu[static_cast<std::size_t>(selected - menu::kFirstRow)];
             case scan::kUp:
                 --selected;
                 break;
