@@ -24,7 +24,7 @@ std::string_view MessageForCode(int c) {
         case code::kDeviceError:
             return "               DEVICE ERROR                   ";
         default:
-            return "             ERROR HAS OCCURED                ";
+            return kGeneralMessage;
     }
 }
 

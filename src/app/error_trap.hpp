@@ -8,6 +8,10 @@
 
 namespace tabulon {
 
+// The message of every code that has none of its own.
+inline constexpr std::string_view kGeneralMessage =
+    "             ERROR HAS OCCURED                ";
+
 // The 46-character message for a code; codes without one get the general message.
 std::string_view MessageForCode(int code);
 

@@ -30,7 +30,6 @@ class HeadlessBackend : public Backend {
 
     // Every sound so far, in order: 'B' for a beep, 'A' for an alert.
     const std::string& sounds() const { return sounds_; }
-    void ClearSounds() { sounds_.clear(); }
     // The pictures shown so far; the last one is what the user saw last.
     const std::vector<Screen>& frames() const { return frames_; }
     std::size_t keysLeft() const { return script_.size(); }

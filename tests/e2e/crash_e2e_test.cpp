@@ -13,7 +13,7 @@
 
 #include "e2e/pty_terminal.hpp"
 #include "e2e/tabulon_screen.hpp"
-#include "ops/card_files.hpp"
+#include "support/card_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {

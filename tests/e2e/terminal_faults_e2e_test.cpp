@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-#include "ops/card_files.hpp"
+#include "support/card_files.hpp"
 #include "pty_terminal.hpp"
 #include "support/temp_dir.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "e2e/program_test.hpp"
-#include "ops/card_files.hpp"
+#include "support/card_files.hpp"
 
 namespace tabulon::test {
 namespace {

@@ -20,7 +20,7 @@ struct Violation {
 // The rules broken by one file. path is from the top of the tree
 // ("src/console/screen.cpp", "tests/e2e/keys_e2e_test.cpp"). testHeaders are
 // headers of the test tree included by a name that starts like a layer's
-// ("ops/card_files.hpp" is tests/ops/card_files.hpp): no layer's headers.
+// ("support/card_files.hpp" is tests/ops/card_files.hpp): no layer's headers.
 std::vector<Violation> CheckFile(const LayerGraph& graph, std::string_view path,
                                  std::string_view text,
                                  const std::set<std::string>& testHeaders = {});

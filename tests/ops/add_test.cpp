@@ -8,8 +8,8 @@
 
 #include "app/error_trap.hpp"
 #include "base/run_error.hpp"
-#include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
@@ -18,7 +18,6 @@ namespace {
 
 using namespace cardfiles;
 
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 // The next-record question's answers.
 constexpr const char* kYes = "<enter>";
 constexpr const char* kNo = "n";

@@ -12,15 +12,14 @@
 #include <random>
 #include <string>
 
-#include "card_files.hpp"
+#include "app/error_trap.hpp"
 #include "fault_program.hpp"
+#include "support/card_files.hpp"
 
 namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 
 // The menu items in order, each walked through its main path.
 const char* const kItems[] = {

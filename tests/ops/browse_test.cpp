@@ -6,8 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {

@@ -23,14 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "app/error_trap.hpp"
 #include "app/main_loop.hpp"
-#include "card_files.hpp"
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
 #include "console/printer.hpp"
 #include "fault_program.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
+#include "support/card_files.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/temp_dir.hpp"
 
@@ -38,8 +39,6 @@ namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 
 struct Files {
     std::string records, counter, titles;

@@ -7,8 +7,8 @@
 
 #include "base/run_error.hpp"
 #include "base/upper_case.hpp"
-#include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "card_files.hpp"
 #include "fault_program.hpp"
+#include "support/card_files.hpp"
 
 namespace tabulon::test {
 namespace {

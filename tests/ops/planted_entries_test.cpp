@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "card_files.hpp"
+#include "app/error_trap.hpp"
 #include "fault_program.hpp"
+#include "support/card_files.hpp"
 
 namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
 
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 constexpr const char* kOutsideBytes = "not a card file\n";
 constexpr unsigned kSecondsBeforeHung = 10;
 

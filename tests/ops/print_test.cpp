@@ -13,9 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "card_files.hpp"
+#include "app/error_trap.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
 
@@ -25,7 +26,6 @@ namespace {
 using namespace cardfiles;
 
 constexpr const char* kOk = "<enter>";  // OK has the focus
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 
 // The printed block of card n: a blank line, then title and value lines with
 // the titles at column 6 and the values at column 22. A number that reaches
@@ -318,7 +318,7 @@ TEST(PrintRecords, NoRecordsShowsOnlyThePrintingBox) {
 TEST(PrintRecords, PrinterFailuresReachTheErrorTrap) {
     struct Case {
         const char* target;
-        std::string message;
+        std::string_view message;
     };
     const Case cases[] = {
         {"/dev/full", "               OUT OF PAPER                   "},

@@ -8,15 +8,14 @@
 #include <cerrno>
 #include <string>
 
-#include "card_files.hpp"
+#include "app/error_trap.hpp"
 #include "fault_program.hpp"
+#include "support/card_files.hpp"
 
 namespace tabulon::test {
 namespace {
 
 using namespace cardfiles;
-
-constexpr const char* kGeneralMessage = "             ERROR HAS OCCURED                ";
 
 struct Item {
     const char* name;

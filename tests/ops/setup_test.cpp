@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {

@@ -12,8 +12,8 @@
 
 #include "app/error_trap.hpp"
 #include "base/run_error.hpp"
-#include "card_files.hpp"
 #include "ops/operations.hpp"
+#include "support/card_files.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
@@ -283,7 +283,7 @@ TEST(SortRecords, MoreCardsThanNumbersIsRefusedUntouched) {
             EXPECT_EQ(code, 0) << c.what;
             continue;
         }
-        EXPECT_EQ(MessageForCode(code), "             ERROR HAS OCCURED                ") << c.what;
+        EXPECT_EQ(MessageForCode(code), kGeneralMessage) << c.what;
         EXPECT_EQ(f.fs.calls(FsCall::Read), 0) << c.what;
         EXPECT_EQ(f.fs.calls(FsCall::Write), 0) << c.what;
         std::ifstream in(f.s.dir.File("zapis.dat"), std::ios::binary);
@@ -301,7 +301,7 @@ TEST(SortRecords, LeftoverWorkFileOfMoreCardsThanNumbersIsRefusedUntouched) {
     f.s.dir.Write("temp.dat", two);
     const auto length = static_cast<std::uintmax_t>(kMaxRecordNumber + 1) * kRecordSize;
     std::filesystem::resize_file(f.s.dir.File("temp.dat"), length);
-    EXPECT_EQ(MessageForCode(f.Run()), "             ERROR HAS OCCURED                ");
+    EXPECT_EQ(MessageForCode(f.Run()), kGeneralMessage);
     EXPECT_EQ(std::filesystem::file_size(f.s.dir.File("temp.dat")), length);
     EXPECT_FALSE(f.s.dir.Exists("zapis.dat"));
     EXPECT_EQ(f.fs.calls(FsCall::Read), 0);
