@@ -56,6 +56,8 @@ class MemoryFileSystem : public FileSystem {
     }
     int FDataSync(int fd) override { return Valid(fd) ? 0 : Fail(EBADF); }
     int FSync(int fd) override { return Valid(fd) ? 0 : Fail(EBADF); }
+    // Nothing to write back from memory; the base class would call the system.
+    int StartWriteBack(int fd, off_t, off_t) override { return Valid(fd) ? 0 : Fail(EBADF); }
     int Close(int fd) override {
         if (!Valid(fd)) return Fail(EBADF);
         open_.erase(fd);
