@@ -230,7 +230,8 @@ int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
     std::printf("%-44s %9.0f ms   (budget 1000 ms)                       %s\n",
                 "slow printer (1 KB/s): key to stop", waited * 1e3, ok ? "PASS" : "FAIL");
     std::printf("%-44s %9ld bytes (%.1f cards)   (figure)\n", "slow printer: printed after the key",
-                total - before, static_cast<double>(total - before) / blockBytes);
+                total - before,
+                static_cast<double>(total - before) / static_cast<double>(blockBytes));
     return ok ? 0 : 1;
 }
 

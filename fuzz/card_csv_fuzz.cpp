@@ -10,6 +10,7 @@
 
 #include "cli/card_csv.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_target.hpp"
 
 namespace {
 

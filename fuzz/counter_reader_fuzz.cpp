@@ -8,6 +8,7 @@
 
 #include "base/run_error.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_target.hpp"
 #include "memory_file_system.hpp"
 #include "store/card_store.hpp"
 

@@ -15,6 +15,7 @@
 #include "form/edit_form.hpp"
 #include "form/form_editor.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_target.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "console/key_decoder.hpp"
 #include "fuzz_input.hpp"
+#include "fuzz_target.hpp"
 
 namespace {
 

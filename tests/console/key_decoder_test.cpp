@@ -34,32 +34,32 @@ struct Case {
 TEST(KeyDecoder, TerminalSequences) {
     const Case cases[] = {
         // xterm and VTE, normal and keypad modes
-        {"arrows", "\e[A\e[B\e[C\e[D", "<up><down><right><left>"},
-        {"keypad-mode arrows", "\eOA\eOB\eOC\eOD", "<up><down><right><left>"},
-        {"home/end", "\e[H\e[F\eOH\eOF", "<home><end><home><end>"},
-        {"editing keys", "\e[5~\e[6~\e[2~\e[3~", "<pgup><pgdn><ins><del>"},
-        {"F1..F4", "\eOP\eOQ\eOR\eOS", "<f1><f2><f3><f4>"},
-        {"F5..F12", "\e[15~\e[17~\e[18~\e[19~\e[20~\e[21~\e[23~\e[24~",
+        {"arrows", "\033[A\033[B\033[C\033[D", "<up><down><right><left>"},
+        {"keypad-mode arrows", "\033OA\033OB\033OC\033OD", "<up><down><right><left>"},
+        {"home/end", "\033[H\033[F\033OH\033OF", "<home><end><home><end>"},
+        {"editing keys", "\033[5~\033[6~\033[2~\033[3~", "<pgup><pgdn><ins><del>"},
+        {"F1..F4", "\033OP\033OQ\033OR\033OS", "<f1><f2><f3><f4>"},
+        {"F5..F12", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~\033[23~\033[24~",
          "<f5><f6><f7><f8><f9><f10><f11><f12>"},
-        {"ctrl+F1..F4", "\e[1;5P\e[1;5Q\e[1;5R\e[1;5S", "<c-f1><c-f2><c-f3><c-f4>"},
-        {"ctrl+F5/F6/F10", "\e[15;5~\e[17;5~\e[21;5~", "<c-f5><c-f6><c-f10>"},
-        {"ctrl+home/end", "\e[1;5H\e[1;5F", "<c-home><c-end>"},
-        {"ctrl+left/right", "\e[1;5D\e[1;5C", "<c-left><c-right>"},
-        {"shift+F1, alt+F1", "\e[1;2P\e[1;3P", "<x-84><x-104>"},
-        {"ctrl+up, alt+down", "\e[1;5A\e[1;3B", "<x-141><x-160>"},
-        {"shift+arrow is the arrow", "\e[1;2A", "<up>"},
-        {"shift+tab", "\e[Z", "<x-15>"},
-        {"keypad enter and digits", "\eOM\eOp\eOy", "<enter>09"},
+        {"ctrl+F1..F4", "\033[1;5P\033[1;5Q\033[1;5R\033[1;5S", "<c-f1><c-f2><c-f3><c-f4>"},
+        {"ctrl+F5/F6/F10", "\033[15;5~\033[17;5~\033[21;5~", "<c-f5><c-f6><c-f10>"},
+        {"ctrl+home/end", "\033[1;5H\033[1;5F", "<c-home><c-end>"},
+        {"ctrl+left/right", "\033[1;5D\033[1;5C", "<c-left><c-right>"},
+        {"shift+F1, alt+F1", "\033[1;2P\033[1;3P", "<x-84><x-104>"},
+        {"ctrl+up, alt+down", "\033[1;5A\033[1;3B", "<x-141><x-160>"},
+        {"shift+arrow is the arrow", "\033[1;2A", "<up>"},
+        {"shift+tab", "\033[Z", "<x-15>"},
+        {"keypad enter and digits", "\033OM\033Op\033Oy", "<enter>09"},
         // tmux
-        {"tmux home/end", "\e[1~\e[4~", "<home><end>"},
+        {"tmux home/end", "\033[1~\033[4~", "<home><end>"},
         // the Linux console
-        {"console F1..F5", "\e[[A\e[[B\e[[C\e[[D\e[[E", "<f1><f2><f3><f4><f5>"},
+        {"console F1..F5", "\033[[A\033[[B\033[[C\033[[D\033[[E", "<f1><f2><f3><f4><f5>"},
         // rxvt
-        {"rxvt home/end", "\e[7~\e[8~", "<home><end>"},
-        {"rxvt ctrl+home/end", "\e[7^\e[8^", "<c-home><c-end>"},
-        {"rxvt ctrl+left/right", "\eOd\eOc", "<c-left><c-right>"},
-        {"rxvt ctrl+F1/F3/F10", "\e[11^\e[13^\e[21^", "<c-f1><c-f3><c-f10>"},
-        {"rxvt shift+F11", "\e[23$", "<x-135>"},
+        {"rxvt home/end", "\033[7~\033[8~", "<home><end>"},
+        {"rxvt ctrl+home/end", "\033[7^\033[8^", "<c-home><c-end>"},
+        {"rxvt ctrl+left/right", "\033Od\033Oc", "<c-left><c-right>"},
+        {"rxvt ctrl+F1/F3/F10", "\033[11^\033[13^\033[21^", "<c-f1><c-f3><c-f10>"},
+        {"rxvt shift+F11", "\033[23$", "<x-135>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }
@@ -78,12 +78,12 @@ TEST(KeyDecoder, SingleBytes) {
 
 TEST(KeyDecoder, AltKeys) {
     const Case cases[] = {
-        {"alt+letter", "\er\eo", "<a-r><a-o>"},
-        {"alt+shift+letter", "\eR", "<a-r>"},
-        {"alt+digit", "\e1\e0", "<x-120><x-129>"},
-        {"alt+punctuation is the character", "\e,", ","},
-        {"esc esc is two escapes", "\e\e", "<esc><esc>"},
-        {"alt+[ and alt+O when nothing follows", "\e[", "["},
+        {"alt+letter", "\033r\033o", "<a-r><a-o>"},
+        {"alt+shift+letter", "\033R", "<a-r>"},
+        {"alt+digit", "\0331\0330", "<x-120><x-129>"},
+        {"alt+punctuation is the character", "\033,", ","},
+        {"esc esc is two escapes", "\033\033", "<esc><esc>"},
+        {"alt+[ and alt+O when nothing follows", "\033[", "["},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }
@@ -102,34 +102,34 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
         {"stray continuation byte", "\x80x", "x"},
         {"cut-off character", "\xc3x", "x"},
         {"overlong form", "\xc0\xaf", ""},
-        {"alt+national character", "\e\xc3\xa9", "<#130>"},
+        {"alt+national character", "\033\xc3\xa9", "<#130>"},
         // Symbols whose glyphs sit at control codes would act as keys.
         {"left arrow, note, bullet and house cannot be stored",
          "a\xe2\x86\x90\xe2\x99\xaa\xe2\x80\xa2\xe2\x8c\x82"
          "b",
          "a<unstorable><unstorable><unstorable><unstorable>b"},
-        {"alt+euro sign", "\e\xe2\x82\xac", "<unstorable>"},
+        {"alt+euro sign", "\033\xe2\x82\xac", "<unstorable>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     const Case cases[] = {
-        {"unknown CSI", "\e[99~x", "x"},
-        {"private report", "\e[?1;2cx", "x"},
-        {"bracketed paste marks", "\e[200~hi\e[201~", "hi"},
-        {"unknown SS3", "\eOzx", "x"},
-        {"unknown console key", "\e[[Zx", "x"},
-        {"intermediate bytes", "\e[1 qx", "x"},
-        {"broken by a control byte", "\e[1\rx", "<enter>x"},
-        {"cut off and then quiet", "\e[1;5", ""},
+        {"unknown CSI", "\033[99~x", "x"},
+        {"private report", "\033[?1;2cx", "x"},
+        {"bracketed paste marks", "\033[200~hi\033[201~", "hi"},
+        {"unknown SS3", "\033Ozx", "x"},
+        {"unknown console key", "\033[[Zx", "x"},
+        {"intermediate bytes", "\033[1 qx", "x"},
+        {"broken by a control byte", "\033[1\rx", "<enter>x"},
+        {"cut off and then quiet", "\033[1;5", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
     KeyDecoder d;
-    d.Feed("\e", t0);
+    d.Feed("\033", t0);
     EXPECT_FALSE(d.Next(t0 + 24ms));
     ASSERT_TRUE(d.Deadline());
     EXPECT_EQ(*d.Deadline(), t0 + 25ms);
@@ -141,14 +141,14 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
 
 TEST(KeyDecoder, EscDelayIsConfigurable) {
     KeyDecoder d(100ms);
-    d.Feed("\e", t0);
+    d.Feed("\033", t0);
     EXPECT_FALSE(d.Next(t0 + 99ms));
     EXPECT_TRUE(d.Next(t0 + 100ms));
 }
 
 TEST(KeyDecoder, KeyAfterEscWithinTheDelayIsAlt) {
     KeyDecoder d;
-    d.Feed("\e", t0);
+    d.Feed("\033", t0);
     EXPECT_FALSE(d.Next(t0 + 10ms));
     d.Feed("r", t0 + 20ms);
     auto key = d.Next(t0 + 20ms);
@@ -157,7 +157,7 @@ TEST(KeyDecoder, KeyAfterEscWithinTheDelayIsAlt) {
 }
 
 TEST(KeyDecoder, SequencesSplitByteByByte) {
-    const std::string streams[] = {"\e[1;5H", "\e[[C", "\eOP", "\e[21;5~", "\xe2\x95\x94"};
+    const std::string streams[] = {"\033[1;5H", "\033[[C", "\033OP", "\033[21;5~", "\xe2\x95\x94"};
     const char* expected[] = {"<c-home>", "<f3>", "<f1>", "<c-f10>", "<#201>"};
     for (std::size_t s = 0; s < std::size(streams); ++s) {
         KeyDecoder d;
@@ -175,12 +175,12 @@ TEST(KeyDecoder, SequencesSplitByteByByte) {
 
 TEST(KeyDecoder, LearnedSequencesComeFirst) {
     KeyDecoder d;
-    d.AddSequence("\e[1;5H", Keystroke::Extended(scan::kHome));  // a terminal's own meaning
-    d.AddSequence("\eXy", Keystroke::Extended(scan::kF12));
+    d.AddSequence("\033[1;5H", Keystroke::Extended(scan::kHome));  // a terminal's own meaning
+    d.AddSequence("\033Xy", Keystroke::Extended(scan::kF12));
     d.AddSequence("\x7f", Keystroke::Extended(scan::kDel));  // single bytes are not taught
-    EXPECT_EQ(Decode(d, "\e[1;5H\eXy\x7f"), "<home><f12><bs>");
+    EXPECT_EQ(Decode(d, "\033[1;5H\033Xy\x7f"), "<home><f12><bs>");
     // A prefix of a learned sequence waits for the rest, then gives up.
-    d.Feed("\eX", t0);
+    d.Feed("\033X", t0);
     EXPECT_FALSE(d.Next(t0 + 1ms));
     EXPECT_EQ(KeyName(*d.Next(t0 + 1s)), "<a-x>");
 }

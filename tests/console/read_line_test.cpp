@@ -207,7 +207,8 @@ TEST_F(ReadLineTest, PromptFillingItsRowStartsTheLineOnTheNext) {
 }
 
 TEST_F(ReadLineTest, WrappingOnRow24ScrollsOnceHoweverOftenTheLineIsRedrawn) {
-    for (int r = 1; r <= kRows; ++r) console.WriteAt(r, 1, std::string(1, 'A' + r - 1));
+    for (int r = 1; r <= kRows; ++r)
+        console.WriteAt(r, 1, std::string(1, static_cast<char>('A' + r - 1)));
     console.SetCursor(24, 70);
     // The tenth character wraps and scrolls; the edits after it redraw the
     // line without scrolling again.

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<c-left><c-right><x-132><x-118><#127><c-a><c-z>"
                  "<a-a><x-8><x-27><#0>",
                  "abc", 2}),
-    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EditCase>& c) { return std::string(c.param.name); });
 
 TEST(FormEditor, EscBeepsAndChangesNothing) {
     FormEditor editor = OneField("abc", 5);
@@ -188,9 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"EnterOnLastFieldFinishes", "<enter><enter><enter>", 3, 1, true},
         NavigationCase{"PgDnAndPgUp", "<pgdn><right><pgup>", 1, 1, false},
         NavigationCase{"CtrlF10FromFirstField", "<right><c-f10>", 1, 2, true}),
-    [](const testing::TestParamInfo<NavigationCase>& info) {
-        return std::string(info.param.name);
-    });
+    [](const testing::TestParamInfo<NavigationCase>& c) { return std::string(c.param.name); });
 
 TEST(FormEditor, EscBeepsOnEveryField) {
     FormEditor editor({{3, 20, 5, "one"}, {4, 20, 5, "two"}, {5, 20, 5, "six"}});
