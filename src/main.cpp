@@ -22,7 +22,7 @@
 #include "base/broken_pipe.hpp"
 #include "base/program_exit.hpp"
 #include "cli/arguments.hpp"
-#include "cli/commands.hpp"
+#include "cli/command.hpp"
 #include "console/console.hpp"
 #include "console/printer.hpp"
 #include "ops/session.hpp"
@@ -45,20 +45,8 @@ bool EnterDirectory(const std::string& dir) {
 }
 
 int RunCommand(const tabulon::cli::Arguments& a) {
-    using namespace tabulon::cli;
     try {
-        switch (a.command) {
-            case Command::Export:
-                return RunExport(a);
-            case Command::Import:
-                return RunImport(a);
-            case Command::Print:
-                return RunPrint(a);
-            case Command::Check:
-                return RunCheck(a);
-            default:
-                return 2;
-        }
+        return a.command->run(a);
     } catch (const std::bad_alloc&) {
         Say("tabulon: out of memory");
     } catch (const std::exception& e) {
@@ -130,15 +118,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const cli::Arguments& a = parsed.arguments;
-    if (a.command == cli::Command::Help) {
+    if (a.task == cli::Task::Help) {
         std::fputs(std::string(cli::UsageText()).c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (a.command == cli::Command::Version) {
+    if (a.task == cli::Task::Version) {
         std::printf("%s\n", cli::VersionText().c_str());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!EnterDirectory(a.directory)) return 2;
-    if (a.command != cli::Command::Screen) return RunCommand(a);
+    if (a.task == cli::Task::Command) return RunCommand(a);
     return RunScreen();
 }

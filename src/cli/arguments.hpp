@@ -9,11 +9,15 @@
 
 namespace tabulon::cli {
 
-enum class Command { Screen, Export, Import, Print, Check, Help, Version };
+struct Command;
+
+// What the program is asked to do.
+enum class Task { Screen, Command, Help, Version };
 
 struct Arguments {
-    Command command = Command::Screen;
-    std::string directory;  // -C DIR; empty for the current directory
+    Task task = Task::Screen;
+    const Command* command = nullptr;  // with Task::Command
+    std::string directory;             // -C DIR; empty for the current directory
     char delimiter = ',';
     bool header = true;
     bool replace = false;
@@ -23,7 +27,7 @@ struct Arguments {
     bool titlesFromHeader = false;
     std::optional<std::string> columns;  // --columns LIST, as given
     std::string encoding;                // import's character set; empty for UTF-8
-    std::string file;                    // import's input; "-" for standard input
+    std::string file;                    // a command's FILE; "-" for standard input
 };
 
 struct ParsedArguments {

@@ -170,4 +170,7 @@ int RunCheck(const Arguments&) {
     return report.problems == 0 ? 0 : 1;
 }
 
+const Command kCheckCommand{
+    "check", "", "the card files' health, a report and status", {}, false, nullptr, RunCheck};
+
 }  // namespace tabulon::cli

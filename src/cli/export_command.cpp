@@ -12,6 +12,7 @@
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/options.hpp"
 #include "cli/output.hpp"
 #include "cli/read_only_file.hpp"
 #include "store/card_store.hpp"
@@ -87,5 +88,17 @@ int RunExport(const Arguments& a) {
         return 1;
     }
 }
+
+namespace {
+constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption, &kColumnsOption};
+}  // namespace
+
+const Command kExportCommand{"export",
+                             "[--delimiter C] [--no-header] [--columns LIST]",
+                             "cards to standard output as CSV",
+                             kExportOptions,
+                             false,
+                             nullptr,
+                             RunExport};
 
 }  // namespace tabulon::cli

@@ -16,6 +16,7 @@
 #include "cli/counted.hpp"
 #include "cli/csv_reader.hpp"
 #include "cli/import_cards.hpp"
+#include "cli/options.hpp"
 #include "cli/output.hpp"
 #include "store/directory_lock.hpp"
 
@@ -118,5 +119,33 @@ int RunImport(const Arguments& a) {
         return 1;
     }
 }
+
+namespace {
+
+constexpr const Option* kImportOptions[] = {
+    &kReplaceOption,          &kTruncateOption, &kDryRunOption,
+    &kDelimiterOption,        &kNoHeaderOption, &kColumnsOption,
+    &kTitlesFromHeaderOption, &kEncodingOption, &kJoinLinesOption};
+
+std::string CheckImport(const Arguments& a) {
+    if (a.titlesFromHeader && !a.columns)
+        return "--titles-from-header goes with --columns, whose names it takes";
+    if (a.titlesFromHeader && !a.header)
+        return "--titles-from-header needs the header row, not --no-header";
+    return "";
+}
+
+}  // namespace
+
+const Command kImportCommand{"import",
+                             "[--replace] [--truncate] [--dry-run]\n"
+                             "[--delimiter C] [--no-header] [--columns LIST]\n"
+                             "[--titles-from-header] [--encoding NAME]\n"
+                             "[--join-lines] FILE|-",
+                             "cards from CSV (- for standard input)",
+                             kImportOptions,
+                             true,
+                             CheckImport,
+                             RunImport};
 
 }  // namespace tabulon::cli

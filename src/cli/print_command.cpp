@@ -65,4 +65,7 @@ int RunPrint(const Arguments&) {
     }
 }
 
+const Command kPrintCommand{
+    "print", "", "every card to the printer, causes on stderr", {}, false, nullptr, RunPrint};
+
 }  // namespace tabulon::cli

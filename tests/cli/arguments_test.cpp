@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/version.hpp"
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -14,11 +16,12 @@ ParsedArguments Parse(std::vector<std::string_view> args) {
 }
 
 TEST(Arguments, CommandsAndTheirOptions) {
-    EXPECT_EQ(Parse({}).arguments.command, Command::Screen);
+    EXPECT_EQ(Parse({}).arguments.task, Task::Screen);
 
     ParsedArguments p = Parse({"-C", "cards", "export", "--delimiter", ";", "--no-header"});
     ASSERT_EQ(p.error, "");
-    EXPECT_EQ(p.arguments.command, Command::Export);
+    EXPECT_EQ(p.arguments.task, Task::Command);
+    EXPECT_EQ(p.arguments.command, &kExportCommand);
     EXPECT_EQ(p.arguments.directory, "cards");
     EXPECT_EQ(p.arguments.delimiter, ';');
     EXPECT_FALSE(p.arguments.header);
@@ -48,8 +51,8 @@ TEST(Arguments, CommandsAndTheirOptions) {
     EXPECT_EQ(p.arguments.columns, "");
     EXPECT_FALSE(Parse({"export"}).arguments.columns);
 
-    EXPECT_EQ(Parse({"check", "--help"}).arguments.command, Command::Help);
-    EXPECT_EQ(Parse({"--version"}).arguments.command, Command::Version);
+    EXPECT_EQ(Parse({"check", "--help"}).arguments.task, Task::Help);
+    EXPECT_EQ(Parse({"--version"}).arguments.task, Task::Version);
 }
 
 TEST(Arguments, UsageErrorsNameWhatIsWrong) {
@@ -93,6 +96,34 @@ TEST(Arguments, HelpListsEveryCommandAndOption) {
           "--columns LIST", "--titles-from-header", "--encoding NAME", "--join-lines"})
         EXPECT_NE(usage.find(word), std::string_view::npos) << word;
     EXPECT_EQ(VersionText(), "tabulon " + std::string(ProgramVersion()));
+}
+
+// Every command and option of the tables reaches --help and the parser.
+TEST(Arguments, TheTablesReachHelpAndTheParser) {
+    const std::string_view usage = UsageText();
+    for (const Command* c : Commands()) {
+        EXPECT_NE(usage.find("tabulon [-C DIR] " + std::string(c->name)), std::string_view::npos)
+            << c->name;
+        EXPECT_NE(c->run, nullptr) << c->name;
+        std::vector<std::string_view> args{c->name};
+        if (c->takesFile) args.push_back("-");
+        const ParsedArguments p = Parse(args);
+        EXPECT_EQ(p.error, "") << c->name;
+        EXPECT_EQ(p.arguments.command, c);
+    }
+    for (const Option* o : Options()) {
+        std::string line = "\n  " + std::string(o->name);
+        if (!o->value.empty()) line += " " + std::string(o->value);
+        EXPECT_NE(usage.find(line), std::string_view::npos) << o->name;
+        EXPECT_EQ(o->value.empty(), o->needs.empty()) << o->name;
+    }
+    // The help's columns stay where a reader expects them.
+    EXPECT_NE(usage.find("\n  --delimiter C   the character between CSV columns"),
+              std::string_view::npos)
+        << usage;
+    EXPECT_NE(usage.find("\n  tabulon [-C DIR] check            the card files' health"),
+              std::string_view::npos)
+        << usage;
 }
 
 }  // namespace
