@@ -1,5 +1,7 @@
 #include "cli/file_replacer.hpp"
 
+#include <algorithm>
+
 #include "base/run_error.hpp"
 #include "cli/command_failure.hpp"
 
@@ -30,6 +32,18 @@ std::string Problem(const RunError& e) {
 
 std::string WorkFileFor(const std::string& name) {
     return name + kWorkSuffix;
+}
+
+void RemoveLeftoverWorkFiles(CardStore& store) {
+    for (const char* name : {kRecordFile, kTitleFile, kCounterFile}) {
+        const std::string work = WorkFileFor(name);
+        try {
+            if (store.Exists(work.c_str())) store.Delete(work.c_str());
+        } catch (const RunError& e) {
+            throw CommandFailure{"removing the leftover work file " + work + ": " + Problem(e) +
+                                 " (the card files are unchanged)"};
+        }
+    }
 }
 
 FileReplacer::~FileReplacer() {
@@ -63,7 +77,7 @@ void FileReplacer::WriteWork(const std::string& name, const std::string& bytes) 
 }
 
 void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<std::string> old) {
-    Replacement r{name, std::move(old)};
+    Replacement r{name, std::move(old), std::nullopt};
     try {
         WriteWork(r.name, bytes);
     } catch (const RunError& e) {
@@ -75,14 +89,23 @@ void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<st
 }
 
 void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string> old) {
-    Replacement r{kCounterFile, std::move(old), true};
-    try {
-        store_.PrepareCounter(value);
-    } catch (const RunError& e) {
-        throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
-                             " (the card files are unchanged)"};
+    Replacement r{kCounterFile, std::move(old), value};
+    // The work file of an earlier counter step is still to be renamed.
+    if (EarlierCounter(files_.size()) == nullptr) {
+        try {
+            store_.PrepareCounter(value);
+        } catch (const RunError& e) {
+            throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
+                                 " (the card files are unchanged)"};
+        }
     }
     files_.push_back(std::move(r));
+}
+
+const FileReplacer::Replacement* FileReplacer::EarlierCounter(std::size_t i) const {
+    for (std::size_t j = std::min(i, files_.size()); j-- > 0;)
+        if (files_[j].counter) return &files_[j];
+    return nullptr;
 }
 
 bool FileReplacer::WorkFileGone(const Replacement& r) {
@@ -94,12 +117,19 @@ bool FileReplacer::WorkFileGone(const Replacement& r) {
 }
 
 void FileReplacer::Commit() {
-    for (Replacement& r : files_) {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        Replacement& r = files_[i];
         try {
             if (r.counter) {
                 store_.CommitCounter();  // when it fails, nothing was renamed
                 r.replaced = true;
                 store_.SyncDirectory();
+                // The next counter step's work file, now that the name is free.
+                for (std::size_t j = i + 1; j < files_.size(); ++j) {
+                    if (!files_[j].counter) continue;
+                    store_.PrepareCounter(*files_[j].counter);
+                    break;
+                }
             } else {
                 store_.Rename(WorkFileFor(r.name).c_str(), r.name.c_str());
                 r.replaced = true;
@@ -117,24 +147,34 @@ void FileReplacer::Commit() {
     committed_ = true;
 }
 
-std::string FileReplacer::PutBack() {
-    std::string lost;
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-        Replacement& r = *it;
-        if (!r.replaced) continue;
-        try {
-            if (r.old) {
-                WriteWork(r.name, *r.old);
-                store_.Rename(WorkFileFor(r.name).c_str(), r.name.c_str());
-            } else if (store_.Exists(r.name.c_str())) {
-                store_.Delete(r.name.c_str());
-            }
-            r.replaced = false;
-        } catch (const RunError& e) {
-            if (lost.empty()) lost = "the old " + r.name + " could not be put back: " + Problem(e);
+void FileReplacer::PutBackOne(std::size_t i) {
+    const Replacement& r = files_[i];
+    if (r.counter) {
+        if (const Replacement* earlier = EarlierCounter(i)) {
+            store_.ReplaceCounter(*earlier->counter);
+            return;
         }
     }
-    return lost;
+    if (r.old) {
+        WriteWork(r.name, *r.old);
+        store_.Rename(WorkFileFor(r.name).c_str(), r.name.c_str());
+    } else if (store_.Exists(r.name.c_str())) {
+        store_.Delete(r.name.c_str());
+    }
+}
+
+std::string FileReplacer::PutBack() {
+    for (std::size_t i = files_.size(); i-- > 0;) {
+        Replacement& r = files_[i];
+        if (!r.replaced) continue;
+        try {
+            PutBackOne(i);
+            r.replaced = false;
+        } catch (const RunError& e) {
+            return "the old " + r.name + " could not be put back: " + Problem(e);
+        }
+    }
+    return "";
 }
 
 }  // namespace tabulon::cli

@@ -3,9 +3,12 @@
 // failure leaves each wholly old or wholly new. Each new content is written
 // to a work file of its own beside the file (a leftover removed, the new one
 // made afresh, never through a link), synced; Commit renames them over their
-// files one after another, the counter last, syncing the directory after
-// each. A failure at any step puts back the files already replaced, from
-// their old content, and removes the work files.
+// files one after another, in the order they were prepared, syncing the
+// directory after each. The counter may be replaced twice on the way (once
+// before the records, once after), so that its value is never ahead of the
+// cards at any moment. A failure at any step puts back the files already
+// replaced, from their old content, in the reverse order, and removes the
+// work files.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +22,11 @@ namespace tabulon::cli {
 // The work file beside a card file, e.g. "zapis.dat.new".
 std::string WorkFileFor(const std::string& name);
 
+// Removes the work files that a replacement cut short left beside the record,
+// title and counter files, whether or not this replacement writes the file.
+// Throws CommandFailure, nothing else changed.
+void RemoveLeftoverWorkFiles(CardStore& store);
+
 class FileReplacer {
   public:
     // The store's second slot is used for the work files.
@@ -31,21 +39,32 @@ class FileReplacer {
     // old: the file's content now (nullopt when it does not exist), to put
     // back on a failure. Each throws CommandFailure, nothing replaced.
     void Prepare(const char* name, std::string bytes, std::optional<std::string> old);
+    // The counter set to `value` at this point of the order. A second one
+    // puts back the first one's value, and its work file, which has the same
+    // name, is written when the first has been renamed into place.
     void PrepareCounter(std::int16_t value, std::optional<std::string> old);
-    // Throws CommandFailure after putting back what was replaced.
+    // Throws CommandFailure after putting back what was replaced. Putting
+    // back stops at the first file it cannot put back, so that the files are
+    // left as one of the steps left them: each step keeps the counter at or
+    // behind the cards, whereas going on could put the old counter beside
+    // the new cards.
     void Commit();
 
   private:
     struct Replacement {
         std::string name;
         std::optional<std::string> old;
-        bool counter = false;  // the store's own counter work file
+        // The counter's new value: its work file is the store's own.
+        std::optional<std::int16_t> counter;
         bool replaced = false;
     };
     void WriteWork(const std::string& name, const std::string& bytes);
     bool WorkFileGone(const Replacement& r);
     void Discard(const Replacement& r);
-    // Best effort: returns what could not be put back, or "".
+    // The counter step before the one at index i, if any.
+    const Replacement* EarlierCounter(std::size_t i) const;
+    void PutBackOne(std::size_t i);
+    // Returns what could not be put back, or "".
     std::string PutBack();
 
     CardStore& store_;

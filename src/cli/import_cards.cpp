@@ -50,6 +50,10 @@ bool HasNoTitles(const std::optional<std::string>& titles) {
 
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
                           const ImportOptions& options) {
+    // Not a byte, as a failed command before a pipe gives: refused, so that
+    // it never replaces every card with none.
+    if (bytes.empty()) throw CommandFailure{"the input is empty"};
+
     std::string converted;
     if (!options.characterSet.empty()) converted = ConvertToUtf8(bytes, options.characterSet);
     const std::string_view csv = options.characterSet.empty() ? bytes : converted;
@@ -68,6 +72,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
     }
 
     const std::optional<std::string> counterFile = ReadCardFile(dirfd, fs, kCounterFile);
+    std::optional<int> counterNow;  // when the counter file holds a card number
     int base = 0;
     if (!options.replace) {
         if (length % kRecordSize != 0)
@@ -82,7 +87,14 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
             throw CommandFailure{std::string(kCounterFile) + " counts " + Cards(counter) +
                                  " added, more than the " + std::to_string(count) + " in " +
                                  kRecordFile + " (see tabulon check)"};
+        if (counterFile) counterNow = counter;
         base = count;
+    } else if (counterFile) {
+        try {
+            counterNow = ReadCounter(dirfd, fs);
+        } catch (const CommandFailure&) {
+            // Replaced whatever it holds.
+        }
     }
 
     const std::optional<std::string> titleFile = ReadCardFile(dirfd, fs, kTitleFile);
@@ -116,19 +128,30 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
     outcome.joined = input.joined;
     outcome.notes = std::move(input.notes);
     if (options.dryRun) return outcome;
+
+    CardStore store(dirfd, fs);
+    RemoveLeftoverWorkFiles(store);
     if (!options.replace && input.cards == 0 && !input.titles) return outcome;
 
-    // The records first and the counter last: a crash between them leaves
-    // the counter behind the cards, which ADD RECORD passes over.
-    CardStore store(dirfd, fs);
+    // The counter is never ahead of the cards, whichever rename a crash
+    // stops before: ADD RECORD refuses such a counter, but passes over one
+    // behind the cards. An old counter at or behind the new cards stays
+    // until they are in place. Any other (ahead of them, as when there are
+    // to be fewer cards; missing; not a number) is first replaced by the
+    // smaller of the old and the new count, which neither set of cards is
+    // behind, and by the new count after them. The titles go with the cards.
+    const bool counterFirst = !counterNow || *counterNow > total;
+    const int between = std::min(count, total);
     FileReplacer replacer(store);
+    if (counterFirst) replacer.PrepareCounter(static_cast<std::int16_t>(between), counterFile);
     replacer.Prepare(kRecordFile, std::move(newRecords), records);
     if (input.titles)
         replacer.Prepare(
             kTitleFile,
             std::string(reinterpret_cast<const char*>(input.titles->bytes.data()), kTitlesSize),
             titleFile);
-    replacer.PrepareCounter(static_cast<std::int16_t>(total), counterFile);
+    if (!counterFirst || between != total)
+        replacer.PrepareCounter(static_cast<std::int16_t>(total), counterFile);
     replacer.Commit();
     return outcome;
 }

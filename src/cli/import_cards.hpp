@@ -2,7 +2,8 @@
 // Import's work on a card directory, without the command line around it:
 // the whole input checked first, then the cards added where ADD RECORD
 // would put the next one (or put in place of all of them), the counter
-// following, through work files renamed over the card files.
+// following, through work files renamed over the card files in an order
+// that never leaves the counter ahead of the cards.
 
 #include <optional>
 #include <string>
@@ -35,7 +36,8 @@ struct ImportOutcome {
     std::vector<std::string> notes;  // for standard error: titles cut
 };
 
-// The caller holds the directory lock. Throws CsvError for the input (its
+// The caller holds the directory lock, unless it is a dry run, which writes
+// nothing. An input of no bytes is refused. Throws CsvError for the input (its
 // line and column), ColumnError for columns it does not have,
 // CommandFailure for the card files; either way nothing has changed.
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/character_set.hpp"
@@ -81,10 +82,14 @@ int RunImport(const Arguments& a) {
         return 1;
     }
     try {
-        DirectoryLock lock(AT_FDCWD);
-        if (lock.error() == EWOULDBLOCK) throw CommandFailure{std::string(kDirectoryInUse)};
-        // Where the file system cannot lock at all, there is no other choice
-        // than to go on without the lock, as the full-screen program does.
+        // A dry run writes nothing, so it takes no lock and works beside the
+        // full-screen program. Where the file system cannot lock at all,
+        // there is no other choice than to go on without the lock, as the
+        // full-screen program does.
+        std::optional<DirectoryLock> lock;
+        if (!a.dryRun) lock.emplace(AT_FDCWD);
+        if (lock && lock->error() == EWOULDBLOCK)
+            throw CommandFailure{std::string(kDirectoryInUse)};
 
         const std::string csv = ReadInput(a.file, shown);
         options.delimiter = a.delimiter;
@@ -106,6 +111,7 @@ int RunImport(const Arguments& a) {
             std::string out = DryRunReport(outcome, a.replace);
             return Output().Flush(out);
         }
+        if (a.replace && outcome.counter == 0) Say("every card replaced: 0 cards now");
         return 0;
     } catch (const CsvError& e) {
         Say(shown + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +

@@ -196,6 +196,50 @@ TEST(CommandLineE2E, ImportDryRunAndCutTitles) {
     EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
 }
 
+// An input of no bytes, as a failed command before the pipe gives, never
+// replaces the cards; a header alone under --replace does, and says so.
+TEST(CommandLineE2E, ImportOfNothingIsRefusedAndNoCardsLeftIsSaid) {
+    TempDir d;
+    d.Write("zapis.dat", Card("a") + Card("b"));
+    d.Write("data.idx", " 2 \r\n");
+    const auto before = Snapshot(d);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "--replace", "-"},
+          {"import", "/dev/null"},
+          {"import", "--replace", "--dry-run", "-"}}) {
+        std::vector<std::string> all{"-C", d.path()};
+        all.insert(all.end(), args.begin(), args.end());
+        const CommandRun run = RunTabulon(all);
+        EXPECT_EQ(run.status, 1) << args[1];
+        ExpectOneMessage(run, "tabulon: the input is empty");
+    }
+    EXPECT_EQ(Snapshot(d), before);
+
+    const CommandRun run =
+        RunTabulon({"-C", d.path(), "import", "--replace", "-"}, {.input = "Name\r\n"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "tabulon: every card replaced: 0 cards now\n");
+    EXPECT_EQ(d.Read("zapis.dat"), "");
+    EXPECT_EQ(d.Read("data.idx"), " 0 \r\n");
+}
+
+// What an interrupted import left, the next one clears away, whichever
+// files it writes, so that check no longer reports it.
+TEST(CommandLineE2E, ImportClearsLeftoverWorkFilesAwayForCheck) {
+    TempDir d;
+    d.Write("zapis.dat", Card("a"));
+    d.Write("data.idx", " 1 \r\n");
+    d.Write("setdata.dat", std::string(kTitlesSize, ' '));
+    d.Write("setdata.dat.new", "left");
+    d.Write("zapis.dat.new", "left");
+    EXPECT_EQ(RunTabulon({"-C", d.path(), "check"}).status, 1);
+    CommandRun run = RunTabulon({"-C", d.path(), "import", "--no-header", "-"}, {.input = "b\r\n"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = RunTabulon({"-C", d.path(), "check"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(d.Read("zapis.dat"), Card("a") + Card("b"));
+}
+
 TEST(CommandLineE2E, CheckReportsAndSays) {
     TempDir d;
     d.Write("zapis.dat", Card("a") + Card("b"));
@@ -297,6 +341,22 @@ TEST_F(CommandLineBesideTheProgramE2E, ExportAndCheckWorkImportAndPrintAreRefuse
     run = RunTabulon({"-C", dir.path(), "print"}, {.env = {"TABULON_PRINTER=" + dir.File("out")}});
     EXPECT_EQ(run.status, 1);
     ExpectOneMessage(run, "another TABULON is already using the card files in this directory");
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+// A dry run writes nothing, so it needs no lock.
+TEST_F(CommandLineBesideTheProgramE2E, ImportDryRunWorks) {
+    dir.Write("zapis.dat", Card("Ann"));
+    dir.Write("data.idx", " 1 \r\n");
+    Start();
+    WaitForMenu();
+    const auto before = Snapshot(dir);
+    const CommandRun run =
+        RunTabulon({"-C", dir.path(), "import", "--dry-run", "-"}, {.input = "Name\r\nBob\r\n"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "1 card would be added as card 2; the counter would be 2\n"
+              "the field titles would be taken from the header\n");
     EXPECT_EQ(Snapshot(dir), before);
 }
 
