@@ -8,8 +8,6 @@
 namespace tabulon::cli {
 namespace {
 
-constexpr const char* kWorkSuffix = ".new";
-
 // The store says what went wrong by its error code.
 std::string Problem(const RunError& e) {
     switch (e.code()) {
@@ -29,10 +27,6 @@ std::string Problem(const RunError& e) {
 }
 
 }  // namespace
-
-std::string WorkFileFor(const std::string& name) {
-    return name + kWorkSuffix;
-}
 
 void RemoveLeftoverWorkFiles(CardStore& store) {
     for (const char* name : {kRecordFile, kTitleFile, kCounterFile}) {

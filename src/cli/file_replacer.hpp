@@ -19,9 +19,6 @@
 
 namespace tabulon::cli {
 
-// The work file beside a card file, e.g. "zapis.dat.new".
-std::string WorkFileFor(const std::string& name);
-
 // Removes the work files that a replacement cut short left beside the record,
 // title and counter files, whether or not this replacement writes the file.
 // Throws CommandFailure, nothing else changed.

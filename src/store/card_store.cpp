@@ -15,7 +15,7 @@ namespace tabulon {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-const std::string kNewCounter = std::string(kCounterFile) + ".new";
+const std::string kNewCounter = WorkFileFor(kCounterFile);
 
 // Every card file is opened so: never through a link, never waiting (a FIFO
 // would block the open for ever).
@@ -101,6 +101,10 @@ bool CloseFails(FileSystem& fs, int fd) {
 }
 
 }  // namespace
+
+std::string WorkFileFor(const std::string& name) {
+    return name + ".new";
+}
 
 CardStore::CardStore(int dirfd, FileSystem& fs) : dirfd_(dirfd), fs_(fs) {}
 

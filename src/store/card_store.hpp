@@ -21,6 +21,10 @@ inline constexpr const char* kTitleFile = "setdata.dat";
 inline constexpr const char* kCounterFile = "data.idx";
 inline constexpr const char* kWorkFile = "temp.dat";
 
+// The work file in which a card file's new content is made before it is
+// renamed over the file, e.g. "zapis.dat.new".
+std::string WorkFileFor(const std::string& name);
+
 // The numbers are the slots' own: 1 always holds the record file and 3 the
 // title file; 2 holds whichever other file an operation needs, the counter
 // file or a work file.
