@@ -42,9 +42,10 @@ std::optional<std::int64_t> SizeOf(const char* name, Report& report) {
     try {
         ReadOnlyFile file(AT_FDCWD, PosixFileSystem(), name);
         if (!file.exists()) return std::nullopt;
-        // A file that cannot be read to its end is no use to any operation.
-        std::string bytes = file.ReadAll();
-        return static_cast<std::int64_t>(bytes.size());
+        // A file that cannot be read is no use to any operation; its ends
+        // show whether it can be, the size comes from the file system.
+        file.ReadEnds();
+        return file.size();
     } catch (const CommandFailure& f) {
         report.Problem(f.message);
         return -1;

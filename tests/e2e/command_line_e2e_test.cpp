@@ -245,6 +245,34 @@ TEST(CommandLineE2E, CheckReportsAndSays) {
     ExpectOneMessage(run, "setdata.dat: not a regular file");
 }
 
+// Card files far larger than the memory: check learns their sizes without
+// reading them, so its memory stays small whatever their size.
+TEST(CommandLineE2E, CheckOfHugeFilesReadsOnlyWhatItNeeds) {
+    TempDir d;
+    constexpr off_t kHuge = off_t{16} << 30;
+    for (const char* name : {"zapis.dat", "data.idx", "setdata.dat", "zapis.dat.new", "temp.dat"}) {
+        const int fd = open(d.File(name).c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const bool sparse = ftruncate(fd, kHuge) == 0;
+        close(fd);
+        if (!sparse) GTEST_SKIP() << "this file system holds no sparse file of 16 GiB";
+    }
+    constexpr std::size_t kCeiling = std::size_t{64} << 20;
+    const CommandRun run = RunTabulon({"-C", d.path(), "check"}, {.memoryCeiling = kCeiling});
+    EXPECT_LT(run.peakRssKiB, static_cast<long>(kCeiling >> 10));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "zapis.dat: 60706251 cards and a partial last card of 151 bytes, shown as card "
+              "60706252 with its missing bytes as code 0\n"
+              "zapis.dat: more than 32767 cards, which cannot all be numbered\n"
+              "data.idx: not a card number\n"
+              "setdata.dat: 17179869184 bytes, not the 182 bytes of the thirteen titles\n"
+              "temp.dat: a work file of 17179869184 bytes left by an interrupted SORT\n"
+              "zapis.dat.new: a work file of 17179869184 bytes left by an interrupted import\n"
+              "6 things need attention\n");
+}
+
 TEST(CommandLineE2E, PrintSendsEveryCardOrSaysWhyNot) {
     TempDir d;
     d.Write("zapis.dat", Card("Ann") + Card("Bob"));

@@ -1,9 +1,11 @@
 #include "e2e/command_run.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +27,19 @@ namespace {
     _exit(127);
 }
 
+// In the child, before the exec: see CommandOptions::memoryCeiling.
+void SetMemoryCeiling(std::size_t bytes, std::vector<std::string>& env) {
+    if (bytes == 0) return;
+#if defined(__SANITIZE_ADDRESS__)
+    const char* given = std::getenv("ASAN_OPTIONS");
+    env.push_back("ASAN_OPTIONS=" + std::string(given ? given : "") + ":max_allocation_size_mb=" +
+                  std::to_string(std::max<std::size_t>(bytes >> 20, 1)));
+#else
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 void Redirect(const std::string& path, int flags, int to) {
     const int fd = open(path.c_str(), flags, 0600);
     if (fd < 0 || dup2(fd, to) < 0) _exit(126);
@@ -38,13 +53,17 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
+int StatusOf(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 }  // namespace
 
 int WaitStatus(pid_t pid) {
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
     }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return StatusOf(raw);
 }
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o) {
@@ -60,10 +79,17 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
         else
             Redirect(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         Redirect(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-        Exec(args, o.env);
+        std::vector<std::string> env = o.env;
+        SetMemoryCeiling(o.memoryCeiling, env);
+        Exec(args, env);
     }
     CommandRun run;
-    run.status = WaitStatus(pid);
+    int raw = 0;
+    rusage usage{};
+    while (wait4(pid, &raw, 0, &usage) < 0) {
+    }
+    run.status = StatusOf(raw);
+    run.peakRssKiB = usage.ru_maxrss;
     run.out = Slurp(io.File("out"));
     run.err = Slurp(io.File("err"));
     return run;

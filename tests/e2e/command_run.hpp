@@ -13,12 +13,19 @@ struct CommandRun {
     int status = -1;  // 128 + n after signal n
     std::string out;
     std::string err;
+    long peakRssKiB = 0;  // the most memory it held at once
 };
 
 struct CommandOptions {
     std::string input{};
     std::vector<std::string> env{};  // extra "NAME=value" settings
     int stdoutFd = -1;               // standard output to this descriptor instead
+    // Bytes it may take, so that a fault that would fill the memory fails
+    // fast instead: its address space under setrlimit, or under
+    // AddressSanitizer (whose shadow memory rules out RLIMIT_AS) the largest
+    // single allocation. 0: no ceiling. A test of memory use compares
+    // peakRssKiB with its limit as well.
+    std::size_t memoryCeiling = 0;
 };
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o = {});
