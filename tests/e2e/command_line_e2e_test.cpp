@@ -328,6 +328,30 @@ TEST_F(CommandLineBesideTheProgramE2E, ExportAndCheckWorkImportAndPrintAreRefuse
     EXPECT_EQ(Snapshot(dir), before);
 }
 
+// Work files beside a running TABULON may be its own, at work: check says
+// the directory is in use and does not count them as left over.
+TEST_F(CommandLineBesideTheProgramE2E, CheckTakesWorkFilesForThoseOfTheRunningProgram) {
+    dir.Write("zapis.dat", Card("Ann"));
+    dir.Write("data.idx", " 1 \r\n");
+    Start();
+    WaitForMenu();
+    dir.Write("temp.dat", Card("Ann"));
+    dir.Write("zapis.dat.new", Card("Bob") + Card("Cy"));
+    const CommandRun run = RunTabulon({"-C", dir.path(), "check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "another TABULON is using the card files in this directory\n"
+              "zapis.dat: 1 card\n"
+              "data.idx: 1, equal to the cards\n"
+              "setdata.dat: missing, so no titles yet\n"
+              "temp.dat: a work file of 283 bytes, of a SORT under way or left by an "
+              "interrupted one\n"
+              "zapis.dat.new: a work file of 566 bytes, of an import under way or left by an "
+              "interrupted one\n"
+              "the card files are in order\n");
+}
+
 // -C DIR serves the full-screen program too: it works on DIR's card files,
 // and holds DIR's lock.
 TEST_F(CommandLineBesideTheProgramE2E, TheFullScreenProgramInAnotherDirectory) {
