@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -66,6 +68,18 @@ int WaitStatus(pid_t pid) {
     return StatusOf(raw);
 }
 
+std::optional<int> WaitStatusWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int raw = 0;
+        const pid_t r = waitpid(pid, &raw, WNOHANG);
+        if (r == pid) return StatusOf(raw);
+        if (r < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o) {
     TempDir io;
     io.Write("in", o.input);
@@ -95,7 +109,8 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
     return run;
 }
 
-pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile) {
+pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile,
+                   const std::vector<std::string>& env) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -103,7 +118,7 @@ pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inpu
         Redirect(inputFile, O_RDONLY, STDIN_FILENO);
         Redirect("/dev/null", O_WRONLY, STDOUT_FILENO);
         Redirect("/dev/null", O_WRONLY, STDERR_FILENO);
-        Exec(args, {});
+        Exec(args, env);
     }
     return pid;
 }

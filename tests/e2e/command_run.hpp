@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,15 @@ struct CommandOptions {
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o = {});
 
-// Starts TABULON in the background with standard input from `inputFile`
-// and output thrown away; the caller waits for it (or kills it).
-pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile);
+// Starts TABULON in the background with standard input from `inputFile`,
+// the settings `env` added and output thrown away; the caller waits for it
+// (or kills it).
+pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile,
+                   const std::vector<std::string>& env = {});
 
 // The exit status of a started program: 128 + n after signal n.
 int WaitStatus(pid_t pid);
+// The same, if it ends within `limit`; otherwise it is left running.
+std::optional<int> WaitStatusWithin(pid_t pid, std::chrono::milliseconds limit);
 
 }  // namespace tabulon::test
