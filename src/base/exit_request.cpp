@@ -31,4 +31,17 @@ void ThrowIfExitRequested() {
     if (PendingExitSignal() != 0) ExitForPendingSignal();
 }
 
+ExitSignalHandlers::ExitSignalHandlers(void (*handler)(int)) {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = handler;
+    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
+        sigaction(kExitSignals[i], &sa, &previous_[i]);
+}
+
+ExitSignalHandlers::~ExitSignalHandlers() {
+    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
+        sigaction(kExitSignals[i], &previous_[i], nullptr);
+}
+
 }  // namespace tabulon

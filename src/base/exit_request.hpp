@@ -1,8 +1,11 @@
 #pragma once
 // A request to end the program at once, noted by the handler of SIGHUP,
 // SIGTERM, SIGINT and SIGQUIT and looked at by every wait that may last:
-// the key wait, and the printer's waits for a slow printer or command. Such
-// a wait then ends the program with status 128 + the signal's number.
+// the key wait, and the printer's waits for a slow printer or command; the
+// printing looks between cards too. The program then ends with status 128 +
+// the signal's number.
+
+#include <signal.h>
 
 #include <array>
 #include <csignal>
@@ -24,5 +27,21 @@ void ClearExitRequest() noexcept;
 [[noreturn]] void ExitForPendingSignal();
 // The same, when a request is pending; otherwise returns.
 void ThrowIfExitRequested();
+
+// The handlers of the exit signals, in place for as long as this lives: each
+// notes its signal (NoteExitSignal) and does no more, so that the waits
+// above see the request and end the program in order; `handler` may do a
+// little more that is safe in a handler, such as waking a wait of its own.
+class ExitSignalHandlers {
+  public:
+    explicit ExitSignalHandlers(void (*handler)(int) = NoteExitSignal);
+    // Puts back the handlers it replaced.
+    ~ExitSignalHandlers();
+    ExitSignalHandlers(const ExitSignalHandlers&) = delete;
+    ExitSignalHandlers& operator=(const ExitSignalHandlers&) = delete;
+
+  private:
+    std::array<struct sigaction, kExitSignals.size()> previous_{};
+};
 
 }  // namespace tabulon

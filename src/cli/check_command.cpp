@@ -17,6 +17,7 @@
 #include "cli/output.hpp"
 #include "cli/read_only_file.hpp"
 #include "store/card_store.hpp"
+#include "store/directory_lock.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -42,9 +43,10 @@ std::optional<std::int64_t> SizeOf(const char* name, Report& report) {
     try {
         ReadOnlyFile file(AT_FDCWD, PosixFileSystem(), name);
         if (!file.exists()) return std::nullopt;
-        // A file that cannot be read to its end is no use to any operation.
-        std::string bytes = file.ReadAll();
-        return static_cast<std::int64_t>(bytes.size());
+        // A file that cannot be read is no use to any operation; its ends
+        // show whether it can be, the size comes from the file system.
+        file.ReadEnds();
+        return file.size();
     } catch (const CommandFailure& f) {
         report.Problem(f.message);
         return -1;
@@ -133,19 +135,33 @@ void CheckTitles(Report& report) {
     }
 }
 
-// Work files are gone when the operation that wrote them has ended.
-void CheckWorkFiles(Report& report) {
-    const std::pair<std::string, const char*> works[] = {
-        {kWorkFile, "SORT"},
-        {WorkFileFor(kRecordFile), "import"},
-        {WorkFileFor(kCounterFile), "counter update"},
-        {WorkFileFor(kTitleFile), "import"},
+// Work files are gone when the operation that wrote them has ended; beside
+// a running TABULON they may be its own, at work.
+void CheckWorkFiles(Report& report, bool& inUse) {
+    struct Work {
+        std::string name;
+        const char* article;
+        const char* by;  // the operation that writes it
     };
-    for (const auto& [name, by] : works) {
+    const Work works[] = {
+        {kWorkFile, "a", "SORT"},
+        {WorkFileFor(kRecordFile), "an", "import"},
+        {WorkFileFor(kCounterFile), "a", "counter update"},
+        {WorkFileFor(kTitleFile), "an", "import"},
+    };
+    bool lookedAgain = false;
+    for (const auto& [name, article, by] : works) {
         const auto size = SizeOf(name.c_str(), report);
-        if (size && *size >= 0)
-            report.Problem(name + ": a work file of " + Bytes(*size) + " left by an interrupted " +
-                           by);
+        if (!size || *size < 0) continue;
+        // One that started after the first look may be at work by now.
+        if (!inUse && !lookedAgain) inUse = DirectoryLockedByAnother(AT_FDCWD);
+        lookedAgain = true;
+        const std::string what = name + ": a work file of " + Bytes(*size);
+        if (inUse)
+            report.Fine(what + ", of " + article + " " + by +
+                        " under way or left by an interrupted one");
+        else
+            report.Problem(what + " left by an interrupted " + by);
     }
 }
 
@@ -153,10 +169,16 @@ void CheckWorkFiles(Report& report) {
 
 int RunCheck(const Arguments&) {
     Report report;
+    // Looked at without waiting for the lock or keeping it, so that check
+    // works beside the full-screen program.
+    bool inUse = DirectoryLockedByAnother(AT_FDCWD);
     const int cards = CheckRecords(report);
     CheckCounter(report, cards);
     CheckTitles(report);
-    CheckWorkFiles(report);
+    CheckWorkFiles(report, inUse);
+    if (inUse)
+        report.lines.insert(report.lines.begin(),
+                            "another TABULON is using the card files in this directory");
     if (report.problems == 0)
         report.Fine("the card files are in order");
     else

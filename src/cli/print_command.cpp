@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "cli/command_failure.hpp"
@@ -33,9 +34,7 @@ std::string CardFileProblem(int code) {
     }
 }
 
-}  // namespace
-
-int RunPrint(const Arguments&) {
+int Print() {
     DirectoryLock lock(AT_FDCWD);
     if (lock.error() == EWOULDBLOCK) {
         Say(std::string(kDirectoryInUse));
@@ -63,6 +62,16 @@ int RunPrint(const Arguments&) {
     } catch (const ProgramExit& e) {
         return e.status;
     }
+}
+
+}  // namespace
+
+int RunPrint(const Arguments&) {
+    // Ctrl+C, SIGTERM and the like are only noted, so that the printing
+    // stops a print command before it takes a cut job for a whole one.
+    const ExitSignalHandlers exitSignals;
+    const int status = Print();
+    return PendingExitSignal() != 0 ? StatusAfterSignal(PendingExitSignal()) : status;
 }
 
 const Command kPrintCommand{

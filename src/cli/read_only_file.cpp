@@ -44,6 +44,13 @@ std::size_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buf, std::size_t n) 
     return done;
 }
 
+void ReadOnlyFile::ReadEnds() {
+    if (size_ == 0) return;
+    char byte;
+    ReadAt(0, &byte, 1);
+    if (size_ > 1) ReadAt(size_ - 1, &byte, 1);
+}
+
 std::string ReadOnlyFile::ReadAll() {
     std::string bytes(static_cast<std::size_t>(size_), '\0');
     bytes.resize(ReadAt(0, bytes.data(), bytes.size()));

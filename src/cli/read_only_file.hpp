@@ -23,6 +23,10 @@ class ReadOnlyFile {
     std::int64_t size() const { return size_; }  // 0 when missing
     // Up to n bytes from offset on; fewer at the end of the file.
     std::size_t ReadAt(std::int64_t offset, void* buf, std::size_t n);
+    // Reads its first and last byte: a file that opens but cannot be read
+    // shows it, without being read whole whatever its size. Throws
+    // CommandFailure.
+    void ReadEnds();
     std::string ReadAll();
 
   private:

@@ -21,6 +21,8 @@ namespace {
 
 // How long a command that is told to stop may take before it is killed.
 constexpr auto kStopGrace = std::chrono::milliseconds(500);
+// How often the rest of its process group is looked for meanwhile.
+constexpr auto kGroupCheck = std::chrono::milliseconds(10);
 
 void CloseFd(int& fd) {
     // Linux releases the descriptor even when close reports EINTR.
@@ -201,12 +203,18 @@ PrintCommand::Outcome PrintCommand::Finish(PrinterClock::time_point deadline) {
 }
 
 void PrintCommand::Stop() {
-    CloseFd(input_);
     if (pid_ >= 0) {
         const pid_t group = pid_;
+        // SIGTERM before its input closes, so that it never sees the end of
+        // the input first and takes the job for whole.
         kill(-group, SIGTERM);
-        const bool exited =
-            WaitForExit(PrinterClock::now() + kStopGrace, false).how == End::kExited;
+        CloseFd(input_);
+        const auto deadline = PrinterClock::now() + kStopGrace;
+        const bool exited = WaitForExit(deadline, false).how == End::kExited;
+        // A shell may go at once; what it started has the rest of the grace
+        // to end in its own way (a spooler's client to drop its job).
+        while (exited && kill(-group, 0) == 0 && PrinterClock::now() < deadline)
+            WaitOn(-1, 0, kGroupCheck, false, errFd_, tail_);
         kill(-group, SIGKILL);
         if (!exited) {
             int status = 0;

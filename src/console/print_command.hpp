@@ -67,7 +67,8 @@ class PrintCommand {
     Outcome Finish(PrinterClock::time_point deadline);
     pid_t LeftRunning() const { return leftRunning_; }
     // Ends it at once, for a job that cannot be completed: its whole process
-    // group gets SIGTERM, then SIGKILL after a short grace.
+    // group gets SIGTERM before its input closes, then SIGKILL once the
+    // group has ended or a short grace is over.
     void Stop();
 
   private:

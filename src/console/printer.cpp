@@ -235,10 +235,7 @@ int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
     ErrorTail& tail = s.command ? s.command->tail() : noTail;
     // A job cut short by the program's end is not sent: a command is stopped.
     auto exitNow = [this] {
-        if (stream_->command) stream_->command->Stop();
-        stream_.reset();
-        pending_.clear();
-        blockEnds_.clear();
+        AbandonJob();
         ExitForPendingSignal();
     };
     int failure = 0;
@@ -406,6 +403,13 @@ void PrinterChannel::EndJob() {
             leftRunning_.push_back(job->command->LeftRunning());
             ExitForPendingSignal();
     }
+}
+
+void PrinterChannel::AbandonJob() {
+    pending_.clear();
+    blockEnds_.clear();
+    const std::unique_ptr<Stream> job = std::move(stream_);
+    if (job && job->command) job->command->Stop();
 }
 
 }  // namespace tabulon

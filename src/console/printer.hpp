@@ -54,6 +54,11 @@ class PrinterChannel {
     // working then is left to finish, never killed. A signal that ends the
     // program ends any printer wait with ProgramExit.
     void EndJob();
+    // End of a job cut short, for a program that must end at once: what is
+    // gathered is dropped and a command is stopped before its input closes
+    // (see PrintCommand::Stop), so that it never takes the job for whole.
+    // Reports nothing.
+    void AbandonJob();
 
     // Files the printer must never write to, such as the card files: asked
     // with the identity of each file or device the printer opens; true

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "base/exit_request.hpp"
+#include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
@@ -168,10 +170,17 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
             // Cards the printer had not begun to take when it was stopped are not printed.
             printed += 1 - printer.EndBlock(stop);
             stop();
+            // A signal that asks the program to end cuts the job here.
+            ThrowIfExitRequested();
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
         // ending as if all were printed would hide it.
         if (!stopped && total > last) Raise(code::kOverflow);
+    } catch (const ProgramExit&) {
+        // The program ends at once: a print command must not take what it
+        // got for a whole job.
+        printer.AbandonJob();
+        throw;
     } catch (...) {
         // What was sent stays printed: a print command still gets its job.
         // The failure that stopped the printing is the one to report.

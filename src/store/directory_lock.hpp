@@ -30,4 +30,11 @@ class DirectoryLock {
     int error_ = 0;
 };
 
+// Whether another program holds the lock of dirfd's directory at this
+// moment, for a reader that takes no lock. Asked with a shared lock tried
+// without waiting and let go at once: it never waits and keeps nothing,
+// though a program taking the lock in that very instant may find it held.
+// False when the directory cannot be locked at all. Never throws.
+bool DirectoryLockedByAnother(int dirfd);
+
 }  // namespace tabulon

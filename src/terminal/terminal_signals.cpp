@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "base/exit_request.hpp"
@@ -20,7 +21,7 @@ volatile std::sig_atomic_t g_resized = 0;
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
-std::array<struct sigaction, kExitSignals.size()> g_previousExit{};
+std::optional<ExitSignalHandlers> g_exitHandlers;
 struct sigaction g_previousResize {};
 
 constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -81,11 +82,9 @@ void InstallSignalHandlers() {
     ClearExitRequest();
     g_resized = 0;
 
+    g_exitHandlers.emplace(OnExitSignal);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnExitSignal;
-    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
-        sigaction(kExitSignals[i], &sa, &g_previousExit[i]);
     sa.sa_handler = OnResize;
     sigaction(SIGWINCH, &sa, &g_previousResize);
 }
@@ -93,8 +92,7 @@ void InstallSignalHandlers() {
 void RestoreSignalHandlers() {
     for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
         sigaction(kCrashSignals[i], &g_previousCrash[i], nullptr);
-    for (std::size_t i = 0; i < kExitSignals.size(); ++i)
-        sigaction(kExitSignals[i], &g_previousExit[i], nullptr);
+    g_exitHandlers.reset();
     sigaction(SIGWINCH, &g_previousResize, nullptr);
     close(g_wakeRead);
     close(g_wakeWrite);

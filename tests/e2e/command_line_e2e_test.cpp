@@ -289,6 +289,34 @@ TEST(CommandLineE2E, CheckReportsAndSays) {
     ExpectOneMessage(run, "setdata.dat: not a regular file");
 }
 
+// Card files far larger than the memory: check learns their sizes without
+// reading them, so its memory stays small whatever their size.
+TEST(CommandLineE2E, CheckOfHugeFilesReadsOnlyWhatItNeeds) {
+    TempDir d;
+    constexpr off_t kHuge = off_t{16} << 30;
+    for (const char* name : {"zapis.dat", "data.idx", "setdata.dat", "zapis.dat.new", "temp.dat"}) {
+        const int fd = open(d.File(name).c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const bool sparse = ftruncate(fd, kHuge) == 0;
+        close(fd);
+        if (!sparse) GTEST_SKIP() << "this file system holds no sparse file of 16 GiB";
+    }
+    constexpr std::size_t kCeiling = std::size_t{64} << 20;
+    const CommandRun run = RunTabulon({"-C", d.path(), "check"}, {.memoryCeiling = kCeiling});
+    EXPECT_LT(run.peakRssKiB, static_cast<long>(kCeiling >> 10));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "zapis.dat: 60706251 cards and a partial last card of 151 bytes, shown as card "
+              "60706252 with its missing bytes as code 0\n"
+              "zapis.dat: more than 32767 cards, which cannot all be numbered\n"
+              "data.idx: not a card number\n"
+              "setdata.dat: 17179869184 bytes, not the 182 bytes of the thirteen titles\n"
+              "temp.dat: a work file of 17179869184 bytes left by an interrupted SORT\n"
+              "zapis.dat.new: a work file of 17179869184 bytes left by an interrupted import\n"
+              "6 things need attention\n");
+}
+
 TEST(CommandLineE2E, PrintSendsEveryCardOrSaysWhyNot) {
     TempDir d;
     d.Write("zapis.dat", Card("Ann") + Card("Bob"));
@@ -358,6 +386,30 @@ TEST_F(CommandLineBesideTheProgramE2E, ImportDryRunWorks) {
               "1 card would be added as card 2; the counter would be 2\n"
               "the field titles would be taken from the header\n");
     EXPECT_EQ(Snapshot(dir), before);
+}
+
+// Work files beside a running TABULON may be its own, at work: check says
+// the directory is in use and does not count them as left over.
+TEST_F(CommandLineBesideTheProgramE2E, CheckTakesWorkFilesForThoseOfTheRunningProgram) {
+    dir.Write("zapis.dat", Card("Ann"));
+    dir.Write("data.idx", " 1 \r\n");
+    Start();
+    WaitForMenu();
+    dir.Write("temp.dat", Card("Ann"));
+    dir.Write("zapis.dat.new", Card("Bob") + Card("Cy"));
+    const CommandRun run = RunTabulon({"-C", dir.path(), "check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "another TABULON is using the card files in this directory\n"
+              "zapis.dat: 1 card\n"
+              "data.idx: 1, equal to the cards\n"
+              "setdata.dat: missing, so no titles yet\n"
+              "temp.dat: a work file of 283 bytes, of a SORT under way or left by an "
+              "interrupted one\n"
+              "zapis.dat.new: a work file of 566 bytes, of an import under way or left by an "
+              "interrupted one\n"
+              "the card files are in order\n");
 }
 
 // -C DIR serves the full-screen program too: it works on DIR's card files,

@@ -1,14 +1,18 @@
 #include "e2e/command_run.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -25,6 +29,19 @@ namespace {
     _exit(127);
 }
 
+// In the child, before the exec: see CommandOptions::memoryCeiling.
+void SetMemoryCeiling(std::size_t bytes, [[maybe_unused]] std::vector<std::string>& env) {
+    if (bytes == 0) return;
+#if defined(__SANITIZE_ADDRESS__)
+    const char* given = std::getenv("ASAN_OPTIONS");
+    env.push_back("ASAN_OPTIONS=" + std::string(given ? given : "") + ":max_allocation_size_mb=" +
+                  std::to_string(std::max<std::size_t>(bytes >> 20, 1)));
+#else
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 void Redirect(const std::string& path, int flags, int to) {
     const int fd = open(path.c_str(), flags, 0600);
     if (fd < 0 || dup2(fd, to) < 0) _exit(126);
@@ -38,13 +55,29 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
+int StatusOf(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 }  // namespace
 
 int WaitStatus(pid_t pid) {
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
     }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return StatusOf(raw);
+}
+
+std::optional<int> WaitStatusWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int raw = 0;
+        const pid_t r = waitpid(pid, &raw, WNOHANG);
+        if (r == pid) return StatusOf(raw);
+        if (r < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o) {
@@ -60,16 +93,24 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
         else
             Redirect(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         Redirect(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
-        Exec(args, o.env);
+        std::vector<std::string> env = o.env;
+        SetMemoryCeiling(o.memoryCeiling, env);
+        Exec(args, env);
     }
     CommandRun run;
-    run.status = WaitStatus(pid);
+    int raw = 0;
+    rusage usage{};
+    while (wait4(pid, &raw, 0, &usage) < 0) {
+    }
+    run.status = StatusOf(raw);
+    run.peakRssKiB = usage.ru_maxrss;
     run.out = Slurp(io.File("out"));
     run.err = Slurp(io.File("err"));
     return run;
 }
 
-pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile) {
+pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile,
+                   const std::vector<std::string>& env) {
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -77,7 +118,7 @@ pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inpu
         Redirect(inputFile, O_RDONLY, STDIN_FILENO);
         Redirect("/dev/null", O_WRONLY, STDOUT_FILENO);
         Redirect("/dev/null", O_WRONLY, STDERR_FILENO);
-        Exec(args, {});
+        Exec(args, env);
     }
     return pid;
 }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "app/error_trap.hpp"
+#include "base/exit_request.hpp"
+#include "base/program_exit.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
 #include "support/card_files.hpp"
@@ -244,6 +249,57 @@ TEST(PrintCards, StopWhileThePrinterKeepsACardWaiting) {
     });
     EXPECT_EQ(printed, begun);
     EXPECT_EQ(out.Read("job"), Blocks(file, begun, NumberedTitles()));
+}
+
+// A request to end the program while cards are still to go, whether a
+// signal noted between two cards or the key wait ending the program, cuts
+// the job there: a print file gets no more cards, and a print command is
+// stopped before its input closes, so that it never takes the cut job for a
+// whole one.
+TEST(PrintCards, AnExitRequestCutsTheJob) {
+    for (const bool thrown : {false, true}) {
+        SCOPED_TRACE(thrown ? "ended by the key wait" : "noted between cards");
+        TempDir dir;
+        const std::string file = Cards(5);
+        dir.Write("zapis.dat", file);
+        dir.Write("setdata.dat", NumberedTitles());
+        const std::string job = dir.File("job");
+        // "ready" once SIGTERM is heeded, "stopped" once it has come, "whole"
+        // once the input has ended.
+        const std::string command = "|trap 'echo stopped >> \"" + job +
+                                    "\"; exit 1' TERM; touch \"" + dir.File("ready") +
+                                    "\"; cat > \"" + job + "\"; echo whole >> \"" + job + "\"";
+        for (const std::string& target : {dir.File("paper"), command}) {
+            ClearExitRequest();
+            std::optional<int> status;
+            {
+                CardStore store(dir.fd());
+                PrinterChannel printer(target);
+                int asked = 0;
+                try {
+                    PrintCards(store, printer, [&] {
+                        if (++asked == 2) {  // as a signal would, at the second card
+                            for (int i = 0; i < 1000 && target == command && !dir.Exists("ready");
+                                 ++i)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            NoteExitSignal(SIGTERM);
+                            if (thrown) ThrowIfExitRequested();
+                        }
+                        return false;
+                    });
+                } catch (const ProgramExit& e) {
+                    status = e.status;
+                }
+            }
+            ClearExitRequest();
+            EXPECT_EQ(status, 128 + SIGTERM) << target;
+        }
+        EXPECT_TRUE(Blocks(file, 2, NumberedTitles()).starts_with(dir.Read("paper")))
+            << dir.Read("paper").size();
+        const std::string got = dir.Read("job");
+        EXPECT_TRUE(got.ends_with("stopped\n")) << got;
+        EXPECT_EQ(got.find("whole"), std::string::npos) << got;
+    }
 }
 
 // With no setting and no parallel printer, PRINT goes to the spooler's lp

@@ -40,6 +40,21 @@ TEST(DirectoryLock, OtherDirectoriesAreIndependent) {
     EXPECT_TRUE(lb.held());
 }
 
+// The look of a reader that takes no lock: it sees another's lock, and
+// leaves the directory free to be locked once it has looked.
+TEST(DirectoryLock, LookingForAnotherLockKeepsNothing) {
+    test::TempDir dir;
+    EXPECT_FALSE(DirectoryLockedByAnother(dir.fd()));
+    {
+        DirectoryLock held(dir.fd());
+        ASSERT_TRUE(held.held());
+        EXPECT_TRUE(DirectoryLockedByAnother(dir.fd()));
+    }
+    DirectoryLock after(dir.fd());
+    EXPECT_TRUE(after.held());
+    EXPECT_FALSE(DirectoryLockedByAnother(-1));
+}
+
 TEST(DirectoryLock, BadDirectoryIsReportedNotThrown) {
     DirectoryLock lock(-1);
     EXPECT_FALSE(lock.held());
