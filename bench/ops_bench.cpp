@@ -26,7 +26,7 @@
 
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"

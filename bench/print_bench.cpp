@@ -30,7 +30,7 @@
 #include "base/run_error.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"

@@ -24,7 +24,7 @@
 #include "cli/arguments.hpp"
 #include "cli/command.hpp"
 #include "console/console.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_lock.hpp"

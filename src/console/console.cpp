@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 
 #include "base/run_error.hpp"
+#include "base/signed_number.hpp"
 
 namespace tabulon {
 namespace {

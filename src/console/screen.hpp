@@ -50,9 +50,6 @@ struct Cursor {
     bool operator==(const Cursor&) const = default;
 };
 
-// The signed-number form: sign place, digits, one trailing blank.
-std::string SignedNumber(long value);
-
 class Screen {
   public:
     Screen();

@@ -1,32 +1,18 @@
 // PRINT: after the printer question, every card as a blank line and thirteen
 // title-and-value lines, with a chance to stop after each card.
 
-#include "ops/print.hpp"
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
 #include "base/cp437.hpp"
-#include "base/exit_request.hpp"
-#include "base/program_exit.hpp"
-#include "base/run_error.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
 #include "console/message_box.hpp"
 #include "ops/operations.hpp"
-#include "store/title_file.hpp"
+#include "printing/print_cards.hpp"
 
 namespace tabulon {
 namespace {
 
 constexpr int kBoxFg = pc::kBlue;  // the PRINTING box and the stop box
 constexpr int kBoxBg = pc::kGreen;
-
-constexpr int kTitleColumn = 6;
-constexpr int kValueColumn = 22;
 
 using namespace cp437;
 
@@ -44,156 +30,7 @@ void DrawStopBox(Console& c) {
     c.WriteAt(12, 12, FrameLine(kBottomLeft, 42, kHoriz, kBottomRight));
 }
 
-// The printed block of a card: a blank line, then one line per field; the
-// record number heads the first, or stands on a line of its own once it
-// reaches the title column.
-class BlockPrinter {
-  public:
-    explicit BlockPrinter(const FieldTitles& titles) : titles_(titles) {
-        // Lines 2 to 13 start at column 1, so all but their values is the
-        // same for every card: laid out once, the values filled in per card.
-        for (int k = 2; k <= kFieldCount; ++k) {
-            rest_ += std::string(kTitleColumn - 1, ' ');
-            rest_ += Title(k);
-            rest_ += std::string(kValueColumn - kTitleColumn - kTitleWidth, ' ');
-            valueAt_[k - 1] = rest_.size();
-            rest_ += std::string(static_cast<std::size_t>(CardRecord::Width(k)), ' ');
-            rest_ += "\r\n";
-        }
-    }
-
-    void Print(PrinterChannel& p, int n, const CardRecord& record) {
-        p.EndLine();
-        p.WriteNumber(n);
-        p.TabTo(kTitleColumn);
-        p.WriteText(Title(1));
-        p.TabTo(kValueColumn);
-        p.WriteText(Value(record, 1));
-        p.EndLine();
-        for (int k = 2; k <= kFieldCount; ++k) {
-            const std::string_view v = Value(record, k);
-            std::copy(v.begin(), v.end(), rest_.begin() + static_cast<long>(valueAt_[k - 1]));
-        }
-        p.WriteLines(rest_);
-    }
-
-  private:
-    static_assert(kTitleColumn + kTitleWidth <= kValueColumn);
-
-    std::string_view Title(int k) const {
-        return {reinterpret_cast<const char*>(titles_.bytes.data()) + (k - 1) * kTitleWidth,
-                static_cast<std::size_t>(kTitleWidth)};
-    }
-    static std::string_view Value(const CardRecord& record, int k) {
-        return {reinterpret_cast<const char*>(record.bytes.data()) + CardRecord::Offset(k),
-                static_cast<std::size_t>(CardRecord::Width(k))};
-    }
-
-    FieldTitles titles_;
-    std::string rest_;  // lines 2 to 13
-    std::array<std::size_t, kFieldCount> valueAt_{};
-};
-
-// The record file read ahead in large batches; bytes past its end read as 0,
-// so a partial last record comes with a zero tail.
-class RecordReader {
-  public:
-    RecordReader(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
-
-    const CardRecord& Get(int n) {
-        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
-        return batch_[static_cast<std::size_t>(n - first_)];
-    }
-
-  private:
-    static constexpr int kBatch = 1024;
-
-    void Load(int n) {
-        first_ = n;
-        batch_.resize(kBatch);
-        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
-        const std::int64_t available = std::clamp<std::int64_t>(
-            length_ - offset, 0, static_cast<std::int64_t>(kBatch) * kRecordSize);
-        auto* bytes = reinterpret_cast<std::uint8_t*>(batch_.data());
-        if (available > 0)
-            store_.ReadRaw(Slot::Records, static_cast<long>(offset), bytes,
-                           static_cast<std::size_t>(available));
-        // Only what lies past the end of the file needs its code 0.
-        std::fill(bytes + available, bytes + static_cast<std::int64_t>(kBatch) * kRecordSize, 0);
-    }
-
-    CardStore& store_;
-    std::int64_t length_;
-    int first_ = 0;
-    std::vector<CardRecord> batch_;
-};
-
-// For as long as a print job runs, the printer refuses the card files.
-class CardFilesRefused {
-  public:
-    CardFilesRefused(CardStore& store, PrinterChannel& printer) : printer_(printer) {
-        printer.RefuseFiles(
-            [&store](dev_t device, ino_t inode) { return store.IsCardFile(device, inode); });
-    }
-    ~CardFilesRefused() { printer_.RefuseFiles({}); }
-    CardFilesRefused(const CardFilesRefused&) = delete;
-    CardFilesRefused& operator=(const CardFilesRefused&) = delete;
-
-  private:
-    PrinterChannel& printer_;
-};
-
 }  // namespace
-
-int PrintCards(CardStore& store, PrinterChannel& printer,
-               const std::function<bool()>& stopRequested) {
-    CardFilesRefused refused(store, printer);
-    // Asked after each card, and by the printer while it keeps a card waiting.
-    bool stopped = false;
-    const std::function<bool()> stop = [&] {
-        if (!stopped) stopped = stopRequested();
-        return stopped;
-    };
-    int printed = 0;
-    try {
-        store.Close(Slot::Records);
-        store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
-        const std::int64_t length = store.Length(Slot::Records);
-        const int total = CountRoundedToNearest(length);
-        const int last = std::min(total, kMaxRecordNumber);
-        RecordReader records(store, length);
-        // The titles cannot change while the card directory is ours: read once.
-        BlockPrinter block(last > 0 ? ReadFieldTitles(store) : FieldTitles{});
-        while (printed < last && !stopped) {
-            const int n = printed + 1;
-            block.Print(printer, n, records.Get(n));
-            // Cards the printer had not begun to take when it was stopped are not printed.
-            printed += 1 - printer.EndBlock(stop);
-            stop();
-            // A signal that asks the program to end cuts the job here.
-            ThrowIfExitRequested();
-        }
-        // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
-        // ending as if all were printed would hide it.
-        if (!stopped && total > last) Raise(code::kOverflow);
-    } catch (const ProgramExit&) {
-        // The program ends at once: a print command must not take what it
-        // got for a whole job.
-        printer.AbandonJob();
-        throw;
-    } catch (...) {
-        // What was sent stays printed: a print command still gets its job.
-        // The failure that stopped the printing is the one to report.
-        try {
-            printer.EndJob();
-        } catch (...) {
-        }
-        throw;
-    }
-    store.Close(Slot::Records);
-    printer.EndJob();
-    return printed;
-}
 
 void PrintRecords(Session& s) {
     Console& c = s.console;

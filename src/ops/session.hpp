@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "form/form_colours.hpp"
 #include "store/card_store.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.hpp"
+#include "base/signed_number.hpp"
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
 #include "support/raised_code.hpp"

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/signed_number.hpp"
 #include "ops/operations.hpp"
 #include "support/card_files.hpp"
 #include "support/scenario.hpp"

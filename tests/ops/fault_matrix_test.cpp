@@ -27,7 +27,7 @@
 #include "app/main_loop.hpp"
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "fault_program.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"

@@ -13,7 +13,7 @@
 #include "app/main_loop.hpp"
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
 #include "support/faulty_file_system.hpp"

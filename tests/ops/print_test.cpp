@@ -1,7 +1,7 @@
 // PRINT: the bytes each card becomes on the printer, the question, stopping
 // by a key, and printer failures shown by the error trap.
 
-#include "ops/print.hpp"
+#include "printing/print_cards.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

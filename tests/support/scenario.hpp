@@ -8,7 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "ops/session.hpp"
 #include "store/card_store.hpp"
 #include "support/plain_text.hpp"

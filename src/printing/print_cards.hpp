@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon {

@@ -20,6 +20,9 @@
 
 namespace tabulon {
 
+// The columns of a printed line, as of a line on the screen.
+inline constexpr int kPrintColumns = 80;
+
 class PrinterChannel {
   public:
     // target: where to print, in the form of the setting (empty: the default
@@ -56,7 +59,7 @@ class PrinterChannel {
     void EndJob();
     // End of a job cut short, for a program that must end at once: what is
     // gathered is dropped and a command is stopped before its input closes
-    // (see PrintCommand::Stop), so that it never takes the job for whole.
+    // (see PrintProcess::Stop), so that it never takes the job for whole.
     // Reports nothing.
     void AbandonJob();
 

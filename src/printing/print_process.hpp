@@ -41,7 +41,7 @@ class ErrorTail {
 Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, int errFd,
             ErrorTail& tail);
 
-class PrintCommand {
+class PrintProcess {
   public:
     // How the command ended: its wait status, or -1 when it cannot be waited for.
     enum class End { kExited, kTimeUp, kExitRequested };
@@ -53,7 +53,7 @@ class PrintCommand {
     // Starts `program` (an absolute path) with `args` (argv[0] first).
     // Returns 0, or the errno that kept it from starting.
     int Start(const std::string& program, const std::vector<std::string>& args);
-    ~PrintCommand();
+    ~PrintProcess();
 
     int input() const { return input_; }
     int errors() const { return errFd_; }

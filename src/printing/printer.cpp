@@ -1,4 +1,4 @@
-#include "console/printer.hpp"
+#include "printing/printer.hpp"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -19,9 +19,9 @@
 #include "base/cp437.hpp"
 #include "base/exit_request.hpp"
 #include "base/run_error.hpp"
+#include "base/signed_number.hpp"
 #include "base/utf8.hpp"
-#include "console/print_command.hpp"
-#include "console/screen.hpp"
+#include "printing/print_process.hpp"
 
 namespace tabulon {
 namespace {
@@ -122,7 +122,7 @@ struct PrinterChannel::Stream {
     int fd = -1;
     bool isFile = false;  // a regular file: gathered into large writes
     bool utf8 = false;    // the spooler: text converted from code page 437
-    std::optional<PrintCommand> command;
+    std::optional<PrintProcess> command;
 
     ~Stream() {
         if (!command && fd >= 0) ::close(fd);
@@ -311,10 +311,10 @@ int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
             // A command that has gone says best why.
             const auto outcome =
                 job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
-            if (outcome.how != PrintCommand::End::kExited)
+            if (outcome.how != PrintProcess::End::kExited)
                 leftRunning_.push_back(job->command->LeftRunning());
-            if (outcome.how == PrintCommand::End::kExitRequested) ExitForPendingSignal();
-            if (outcome.how == PrintCommand::End::kExited)
+            if (outcome.how == PrintProcess::End::kExitRequested) ExitForPendingSignal();
+            if (outcome.how == PrintProcess::End::kExited)
                 cause = Failed(outcome.status)
                             ? CommandEnd(job->name, outcome.status, job->command->tail().Line())
                             : job->name + " ended before taking every byte";
@@ -358,7 +358,7 @@ void PrinterChannel::WriteNumber(long value) {
 }
 
 void PrinterChannel::TabTo(int column) {
-    if (column < 1 || column > kColumns) Raise(code::kIllegalFunctionCall);
+    if (column < 1 || column > kPrintColumns) Raise(code::kIllegalFunctionCall);
     if (column_ > column) EndLine();
     if (column_ < column) {
         if (!stream_) Open();
@@ -391,15 +391,15 @@ void PrinterChannel::EndJob() {
     const auto outcome =
         job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
     switch (outcome.how) {
-        case PrintCommand::End::kExited:
+        case PrintProcess::End::kExited:
             if (Failed(outcome.status))
                 Fail(kUnavailable,
                      CommandEnd(job->name, outcome.status, job->command->tail().Line()));
             return;
-        case PrintCommand::End::kTimeUp:
+        case PrintProcess::End::kTimeUp:
             leftRunning_.push_back(job->command->LeftRunning());
             return;
-        case PrintCommand::End::kExitRequested:
+        case PrintProcess::End::kExitRequested:
             leftRunning_.push_back(job->command->LeftRunning());
             ExitForPendingSignal();
     }

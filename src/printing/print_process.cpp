@@ -1,4 +1,4 @@
-#include "console/print_command.hpp"
+#include "printing/print_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -92,7 +92,7 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
     return result;
 }
 
-int PrintCommand::Start(const std::string& program, const std::vector<std::string>& args) {
+int PrintProcess::Start(const std::string& program, const std::vector<std::string>& args) {
     IgnoreBrokenPipe();
     int in[2];
     int err[2];
@@ -149,19 +149,19 @@ int PrintCommand::Start(const std::string& program, const std::vector<std::strin
     return 0;
 }
 
-PrintCommand::~PrintCommand() {
+PrintProcess::~PrintProcess() {
     if (pid_ >= 0) Finish(PrinterClock::now());
     CloseAll();
 }
 
-void PrintCommand::CloseAll() {
+void PrintProcess::CloseAll() {
     CloseFd(input_);
     CloseFd(errFd_);
 }
 
 // A pidfd wakes the wait when the command exits; without one (an old
 // kernel) it is looked at every 20 ms.
-PrintCommand::Outcome PrintCommand::WaitForExit(PrinterClock::time_point deadline, bool heedExit) {
+PrintProcess::Outcome PrintProcess::WaitForExit(PrinterClock::time_point deadline, bool heedExit) {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     Outcome outcome{End::kTimeUp, 0};
     for (;;) {
@@ -189,7 +189,7 @@ PrintCommand::Outcome PrintCommand::WaitForExit(PrinterClock::time_point deadlin
     return outcome;
 }
 
-PrintCommand::Outcome PrintCommand::Finish(PrinterClock::time_point deadline) {
+PrintProcess::Outcome PrintProcess::Finish(PrinterClock::time_point deadline) {
     CloseFd(input_);
     if (pid_ < 0) return {};
     const Outcome outcome = WaitForExit(deadline, true);
@@ -202,7 +202,7 @@ PrintCommand::Outcome PrintCommand::Finish(PrinterClock::time_point deadline) {
     return outcome;
 }
 
-void PrintCommand::Stop() {
+void PrintProcess::Stop() {
     if (pid_ >= 0) {
         const pid_t group = pid_;
         // SIGTERM before its input closes, so that it never sees the end of
@@ -226,7 +226,7 @@ void PrintCommand::Stop() {
     CloseAll();
 }
 
-void PrintCommand::LeaveRunning() {
+void PrintProcess::LeaveRunning() {
     // The reader is a grandchild, given to init at once, so nobody has to
     // wait for it; it holds nothing of ours but that pipe.
     const pid_t child = fork();
