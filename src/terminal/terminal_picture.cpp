@@ -61,8 +61,8 @@ std::pair<char, char> LineDrawing(char32_t g) {
 }
 
 // What the terminal's own colours make of a pen: bold stands in for the
-// bright foregrounds where there are only eight, reverse for a background
-// where there are none.
+// bright foregrounds where there are only eight; where there are none, the
+// monochrome pens.
 struct OwnPen {
     int fg = -1;  // ANSI number, -1 for none
     int bg = -1;
@@ -84,10 +84,13 @@ OwnPen OwnPenFor(ColourMode mode, const Pen& p) {
             o.bg = kAnsi[p.bg];
             o.bold = pc::IsBright(p.fg);
             break;
-        default:
-            o.bold = pc::IsBright(p.fg);
-            o.reverse = p.bg != 0;
+        default: {
+            const MonoPen mono = MonoPenFor(p);
+            o.bold = mono.bold;
+            o.blink = mono.blink;
+            o.reverse = mono.reverse;
             break;
+        }
     }
     return o;
 }

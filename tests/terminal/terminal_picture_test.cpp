@@ -131,7 +131,7 @@ TEST(PictureWriter, TerminalsOwnColoursUseBoldAndResetToTurnItOff) {
 
     PictureWriter mono(ColourMode::Mono, Strings(), true);
     (void)mono.Update(nullptr, before, 0, 0, 25, 80);
-    EXPECT_EQ(mono.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H\x1b[1m\x1b[7mA\x1b[m\x1b[7mB");
+    EXPECT_EQ(mono.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H\x1b[1mA\x1b[7mB");
 }
 
 TEST(PictureWriter, WithoutUtf8LinesComeFromTheTerminalsLineDrawingSet) {
