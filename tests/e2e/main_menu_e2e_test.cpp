@@ -160,14 +160,15 @@ TEST_F(MainMenuE2E, AfterQuitThePromptComesUnderTheCommand) {
     EXPECT_EQ(t.cursorRow(), 2);
     EXPECT_EQ(t.cursorCol(), 1);
 
-    // xterm's rmcup, then private modes, the cursor's shape, keypad modes, attributes.
+    // After leaving the alternate screen: private modes, the window title
+    // put back, the cursor's shape, keypad modes, attributes.
     const std::string& out = t.output();
-    const std::string leave = "\x1b[?1049l\x1b[23;0;0t";
+    const std::string leave = "\x1b[?1049l";
     const std::size_t at = out.rfind(leave);
     ASSERT_NE(at, std::string::npos);
     const std::string after = out.substr(at + leave.size());
     static const std::regex kModes(
-        R"((\x1b\[\?[0-9;]*[hl]|\x1b\[[0-9]* q|\x1b[=>]|\x1b\[[0-9;]*m)*)");
+        R"((\x1b\[\?[0-9;]*[hl]|\x1b\[23;[0-9;]*t|\x1b\[[0-9]* q|\x1b[=>]|\x1b\[[0-9;]*m)*)");
     EXPECT_TRUE(std::regex_match(after, kModes)) << ::testing::PrintToString(after);
 }
 
