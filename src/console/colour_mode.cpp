@@ -27,7 +27,38 @@ void AppendColour(std::string& out, ColourMode mode, bool foreground, int pc) {
     }
 }
 
+// The pens drawn in reverse without colours, and whether they are bold.
+struct Reversed {
+    int fg;
+    int bg;
+    bool bold;
+};
+constexpr Reversed kReversed[] = {
+    // The shaded background: bold too, to stand apart from the plain boxes,
+    // the bold menu and the reversed ProblemBox frame drawn on it.
+    {pc::kGreen, pc::kBlue, true},
+    // The browse list's highlight, the access letters, the record view's
+    // values and key help, the ProblemBox's frame.
+    {pc::kRed, pc::kLightGrey, false},
+    {pc::kLightGrey, pc::kBlue, false},  // the form fields
+    {pc::kWhite, pc::kBlue, true},       // the focused button
+    {pc::kYellow, pc::kBlue, false},     // its access letter, plain in the bold button
+    {pc::kBrown, pc::kCyan, true},       // the menu's highlight: the bold menu reversed
+    {pc::kBlue, pc::kGreen, false},      // PRINT's boxes, on the cleared screen
+};
+
 }  // namespace
+
+MonoPen MonoPenFor(const Pen& pen) {
+    MonoPen mono{pc::IsBright(pen.fg), false, pen.blink};
+    for (const Reversed& r : kReversed) {
+        if (r.fg == pen.fg && r.bg == pen.bg) {
+            mono.bold = r.bold;
+            mono.reverse = true;
+        }
+    }
+    return mono;
+}
 
 ColourMode ChooseColourMode(const ColourEnvironment& env) {
     const ColourMode own = OwnColours(env.terminfoColours);

@@ -56,6 +56,22 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
+// What a terminal without colours draws a pen with.
+struct MonoPen {
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+    friend bool operator==(const MonoPen&, const MonoPen&) = default;
+};
+
+// Without colours, what the screens set apart by colour stays apart by
+// reverse video and bold: the highlights, the form fields, the focused button
+// and the access letters are reversed, and so are the shaded background and
+// PRINT's boxes, so that the boxes drawn on them stand out; the rest is plain.
+// A bright foreground is bold, with the exceptions the table in the source
+// gives for pens that meet on one screen.
+MonoPen MonoPenFor(const Pen& pen);
+
 // One SGR sequence taking the terminal from `from` (nullopt: not known) to
 // `to` in the Palette256 or Direct mode: only what changes, foreground and
 // background together. Empty when nothing changes.

@@ -81,9 +81,9 @@ struct SortedCards {
 // the end of the file with 0), a shorter one is left out. The file is read a
 // run of records at a time, and each run's keys are taken while it is still
 // in the processor's cache, so the 9 MB of a full file are gone over once.
+// Reads from slot 1, open on the record file, and closes it.
 SortedCards ReadAllRecords(CardStore& store) {
     constexpr std::size_t kRun = 512;  // 141 KiB
-    store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
     SortedCards cards(static_cast<std::size_t>(CountRoundedToNearest(store.Length(Slot::Records))));
     NameOrder order(cards.count);
     for (std::size_t first = 0; first < cards.count; first += kRun) {
@@ -128,12 +128,14 @@ void ReplaceRecordFile(CardStore& store, const SortedCards& records) {
 void SortRecords(Session& s) {
     s.store.Close(Slot::Records);
     s.store.Close(Slot::Second);
-    DrawSortBox(s.console);
-    s.console.Present();
-
     if (s.store.Exists(kRecordFile))
         RefuseUnnumberable(LengthOf(s.store, Slot::Records, kRecordFile));
     SettleLeftoverWorkFile(s.store);
+    // The box comes once the record file is open: one that cannot be opened
+    // shows the ProblemBox on the main screen alone.
+    s.store.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+    DrawSortBox(s.console);
+    s.console.Present();
     SortedCards cards = ReadAllRecords(s.store);
     PutInOrder({cards.bytes.data(), cards.count * kRecordSize}, std::move(cards.places));
     // Written from scratch: no work file is left at this point.

@@ -148,6 +148,10 @@ TerminalStrings PictureStrings() {
     t.rmacs = cap("rmacs");
     t.acsc = cap("acsc");
     t.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    t.smir = cap("smir");
+    t.rmir = cap("rmir");
+    t.ich1 = cap("ich1");
+    t.ich = cap("ich");
     return t;
 }
 
@@ -264,16 +268,27 @@ void TerminalBackend::Restore() {
     if (s_->restored) return;
     s_->restored = true;
     DisarmCrashRestore();
-    // Curses ends at the bottom line; it has not seen where the picture left
-    // the cursor, nor its colours.
-    if (s_->writer) WriteOut(s_->writer->Release());
-    mvcur(-1, -1, LINES - 1, 0);
-    curs_set(1);
-    endwin();
-    std::string modes;
-    if (s_->blockShape) modes += s_->ShapeReset();
-    if (s_->altKeysMode) modes += kAltKeysOff;
-    WriteOut(modes);
+    // Written here rather than by endwin, which moves the cursor to the
+    // bottom line and back to its first column around leaving the alternate
+    // screen: the cursor the terminal saved on entering it is the one the
+    // shell's prompt belongs at. So every mode is put back first, and the
+    // alternate screen left last.
+    std::string out = s_->writer ? s_->writer->Release() : Unpadded(Capability("sgr0"));
+    const std::string leave = Unpadded(Capability("rmcup"));
+    if (leave.empty()) {
+        // The picture stays on the screen: the prompt comes on the bottom
+        // row, cleared in the terminal's own colours.
+        out += Unpadded(Capability("op"));
+        if (const char* cup = Capability("cup")) out += Unpadded(tiparm(cup, LINES - 1, 0));
+        out += Unpadded(Capability("el"));
+    }
+    if (s_->blockShape) out += s_->ShapeReset();
+    out += Unpadded(Capability("cnorm"));
+    if (s_->altKeysMode) out += kAltKeysOff;
+    out += leave;
+    WriteOut(out);
+    // The terminal's own modes (echo, line editing, signals), as curses found them.
+    reset_shell_mode();
     delscreen(s_->screen);
     s_->screen = nullptr;
 

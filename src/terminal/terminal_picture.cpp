@@ -61,8 +61,8 @@ std::pair<char, char> LineDrawing(char32_t g) {
 }
 
 // What the terminal's own colours make of a pen: bold stands in for the
-// bright foregrounds where there are only eight, reverse for a background
-// where there are none.
+// bright foregrounds where there are only eight; where there are none, the
+// monochrome pens.
 struct OwnPen {
     int fg = -1;  // ANSI number, -1 for none
     int bg = -1;
@@ -84,10 +84,13 @@ OwnPen OwnPenFor(ColourMode mode, const Pen& p) {
             o.bg = kAnsi[p.bg];
             o.bold = pc::IsBright(p.fg);
             break;
-        default:
-            o.bold = pc::IsBright(p.fg);
-            o.reverse = p.bg != 0;
+        default: {
+            const MonoPen mono = MonoPenFor(p);
+            o.bold = mono.bold;
+            o.blink = mono.blink;
+            o.reverse = mono.reverse;
             break;
+        }
     }
     return o;
 }
@@ -157,6 +160,35 @@ std::string PictureWriter::Release() {
     return s_.sgr0;
 }
 
+// The last cell of a terminal that wraps, and at the bottom scrolls, as
+// soon as that cell is written: its character goes into the cell before it,
+// and the one that belongs there is inserted in front, which pushes the
+// first into place. Without a way to insert, the cell is left as it is.
+std::string PictureWriter::LastCell(const Cell& before, const Cell& last, int row, int col) {
+    std::string open;
+    std::string close;
+    if (!s_.smir.empty() && !s_.rmir.empty()) {
+        open = s_.smir;
+        close = s_.rmir;
+    } else if (!s_.ich1.empty()) {
+        open = s_.ich1;
+    } else if (!s_.ich.empty()) {
+        open = Expand(s_.ich, 1);
+    } else {
+        return {};
+    }
+    std::string out = MoveTo(row, col - 1);
+    out += PenChange(Pen{last.fg(), last.bg(), last.blink()});
+    out += Glyph(last.ch);
+    out += Expand(s_.cup, row, col - 1);
+    out += open;
+    out += PenChange(Pen{before.fg(), before.bg(), before.blink()});
+    out += Glyph(before.ch);
+    out += close;
+    pos_.reset();
+    return out;
+}
+
 std::string PictureWriter::Update(const Screen* shown, const Screen& picture, int top, int left,
                                   int rows, int cols) {
     std::string out;
@@ -172,7 +204,10 @@ std::string PictureWriter::Update(const Screen* shown, const Screen& picture, in
             const Cell& cell = picture.at(r, c);
             if (shown && cell == shown->at(r, c)) continue;
             const int col = left + c - 1;
-            if (s_.lastCellScrolls && row == rows - 1 && col == cols - 1) continue;
+            if (s_.lastCellScrolls && row == rows - 1 && col == cols - 1) {
+                out += LastCell(picture.at(r, c - 1), cell, row, col);
+                continue;
+            }
             if (!pos_ || pos_->row != row || pos_->col != col) {
                 // A short run of unchanged cells in the same colours costs
                 // less written again than a cursor move over it.

@@ -28,6 +28,12 @@ struct TerminalStrings {
     std::string rmacs;
     std::string acsc;
     bool lastCellScrolls = false;  // writing the bottom-right cell scrolls the screen
+    // Inserting a character: insert mode on and off, or one blank opened
+    // (ich1), or n blanks (parameter n).
+    std::string smir;
+    std::string rmir;
+    std::string ich1;
+    std::string ich;
 };
 
 class PictureWriter {
@@ -54,6 +60,7 @@ class PictureWriter {
     std::string PenChange(const Pen& to);
     std::string OwnColoursChange(const Pen& to);
     std::string Glyph(std::uint8_t ch) const;
+    std::string LastCell(const Cell& before, const Cell& last, int row, int col);
 
     ColourMode mode_;
     TerminalStrings s_;

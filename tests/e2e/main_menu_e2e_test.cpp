@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 
 #include "e2e/program_test.hpp"
@@ -138,6 +139,37 @@ TEST_F(MainMenuE2E, QuitWithOkEndsWithStatusZeroAndRestoresTheTerminal) {
     EXPECT_EQ(t.WaitForExit(), 0);
     EXPECT_FALSE(t.altScreen());
     EXPECT_TRUE(t.cursorVisible());
+}
+
+// The shell's prompt comes back under the command that started the program:
+// once the alternate screen is left, the terminal's cursor is where it was,
+// and nothing but the modes put back is sent after that.
+TEST_F(MainMenuE2E, AfterQuitThePromptComesUnderTheCommand) {
+    PtyTerminal::Options o;
+    o.dir = dir.path();
+    o.argv = {"/bin/sh", "-c", std::string("echo started; exec '") + TABULON_BINARY + "'"};
+    term.emplace(o);
+    WaitForMenu();
+    PtyTerminal& t = *term;
+    t.Send(std::string(keys::kEnd) + keys::kEnter);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Contains("OK to Exit?"); })) << Screen();
+    t.Send(keys::kEnter);
+    EXPECT_EQ(t.WaitForExit(), 0);
+    EXPECT_FALSE(t.altScreen());
+    EXPECT_EQ(t.Text(1, 1, 8), "started ");
+    EXPECT_EQ(t.cursorRow(), 2);
+    EXPECT_EQ(t.cursorCol(), 1);
+
+    // After leaving the alternate screen: private modes, the window title
+    // put back, the cursor's shape, keypad modes, attributes.
+    const std::string& out = t.output();
+    const std::string leave = "\x1b[?1049l";
+    const std::size_t at = out.rfind(leave);
+    ASSERT_NE(at, std::string::npos);
+    const std::string after = out.substr(at + leave.size());
+    static const std::regex kModes(
+        R"((\x1b\[\?[0-9;]*[hl]|\x1b\[23;[0-9;]*t|\x1b\[[0-9]* q|\x1b[=>]|\x1b\[[0-9;]*m)*)");
+    EXPECT_TRUE(std::regex_match(after, kModes)) << ::testing::PrintToString(after);
 }
 
 TEST_F(MainMenuE2E, SigtermAtTheMenuExitsAndRestoresTheTerminal) {

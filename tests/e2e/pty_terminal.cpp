@@ -267,4 +267,21 @@ int PtyTerminal::cursorCol() const {
     return pos.col + 1;
 }
 
+TermCell PtyTerminal::pen() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue value{};
+    TermCell out;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    out.fg = ColourIndex(value.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    out.bg = ColourIndex(value.color, false);
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+    out.bold = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+    out.blink = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+    out.reverse = value.boolean != 0;
+    return out;
+}
+
 }  // namespace tabulon::test

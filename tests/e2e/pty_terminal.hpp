@@ -132,6 +132,8 @@ class PtyTerminal {
     // Where the cursor is, from 1.
     int cursorRow() const;
     int cursorCol() const;
+    // What the terminal would write the next character with (ch unused).
+    TermCell pen() const;
 
   private:
     bool Pump(std::chrono::milliseconds timeout);

@@ -208,12 +208,38 @@ struct FaultySort {
     }
 };
 
-TEST(SortRecords, BoxIsShownBeforeAnyFileIsTouched) {
-    FaultySort f;
-    f.fs.FailNth(FsCall::Any, 1, EIO);
-    EXPECT_NE(f.Run(), 0);
-    ASSERT_FALSE(f.s.backend.frames().empty());
-    EXPECT_TRUE(ShowsSortBox(f.s.backend.frames().back()));
+// The box comes once the record file is open: a record file that cannot be
+// opened shows the ProblemBox on the main screen alone, a failure after that
+// shows it over the box.
+TEST(SortRecords, BoxComesOnceTheRecordFileIsOpen) {
+    struct Case {
+        const char* what;
+        bool directory;  // a directory where the record file should be
+        FsCall fails;    // otherwise the first call of this kind fails
+        bool box;
+    };
+    const Case cases[] = {
+        {"a directory at the record file", true, FsCall::Read, false},
+        {"a record file that cannot be opened", false, FsCall::Open, false},
+        {"a record file that cannot be read", false, FsCall::Read, true},
+    };
+    for (const Case& c : cases) {
+        FaultySort f;
+        if (c.directory) {
+            std::filesystem::create_directory(f.s.dir.File("zapis.dat"));
+        } else {
+            f.s.dir.Write("zapis.dat", TaggedFile({"B", "A"}));
+            f.fs.FailNth(c.fails, 1, EIO);
+        }
+        f.s.Type("<down><down><down><enter>");
+        EXPECT_EQ(f.s.Run(), std::nullopt) << c.what;  // the ProblemBox waits for a key
+        const auto& frames = f.s.backend.frames();
+        EXPECT_EQ(std::any_of(frames.begin(), frames.end(), ShowsSortBox), c.box) << c.what;
+        const Screen& last = f.s.screen();
+        EXPECT_EQ(Plain(last.Text(18, 31, 21)), " We've got a problem ") << c.what;
+        EXPECT_EQ(Plain(last.Text(16, 18, 22)) == "|      Sorting...    |", c.box) << c.what;
+        EXPECT_EQ(last.Text(13, 61, 16), "   SORT         ") << c.what;  // on the main screen
+    }
 }
 
 TEST(SortRecords, FailureLeavesTheRecordFileAsItWas) {

@@ -79,6 +79,46 @@ TEST(PictureWriter, FullPaintClearsInBlackAndLeavesAScrollingLastCell) {
     EXPECT_EQ(centred.size() - centred.rfind("\x1b[26;3H"), 7 + 80u);
 }
 
+// Where writing the last cell would scroll, its character is written into
+// the cell before and the character of that cell inserted in front of it.
+TEST(PictureWriter, ScrollingLastCellIsDrawnByInsertingBeforeIt) {
+    struct Case {
+        const char* what;
+        std::string smir, rmir, ich1, ich;
+        std::string open, close;  // what opens room for a character, and closes it again
+    };
+    const Case cases[] = {
+        {"insert mode", "\x1b[4h", "\x1b[4l", "\x1b[@", "", "\x1b[4h", "\x1b[4l"},
+        {"one blank", "", "", "\x1b[@", "\x1b[%p1%d@", "\x1b[@", ""},
+        {"n blanks", "", "", "", "\x1b[%p1%d@", "\x1b[1@", ""},
+        {"insert mode half given", "\x1b[4h", "", "", "\x1b[%p1%d@", "\x1b[1@", ""},
+    };
+    Screen before = Filled(7, 0);
+    Screen after = before;
+    WriteAt(after, 25, 79, 7, 0, "A");
+    WriteAt(after, 25, 80, 2, 1, "B");
+    for (const Case& c : cases) {
+        TerminalStrings s = Strings();
+        s.lastCellScrolls = true;
+        s.smir = c.smir;
+        s.rmir = c.rmir;
+        s.ich1 = c.ich1;
+        s.ich = c.ich;
+        PictureWriter w(ColourMode::Palette256, s, true);
+        (void)w.Update(nullptr, before, 0, 0, 25, 80);
+        EXPECT_EQ(w.Update(&before, after, 0, 0, 25, 80),
+                  "\x1b[25;79HA\x1b[25;79H\x1b[38;5;34;48;5;19mB\x1b[25;79H" + c.open +
+                      "\x1b[38;5;248;48;5;16mA" + c.close)
+            << c.what;
+        // A whole picture ends the same way.
+        const std::string tail = "A\x1b[25;79H\x1b[38;5;34;48;5;19mB\x1b[25;79H" + c.open +
+                                 "\x1b[38;5;248;48;5;16mA" + c.close;
+        PictureWriter full(ColourMode::Palette256, s, true);
+        const std::string out = full.Update(nullptr, after, 0, 0, 25, 80);
+        EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << c.what;
+    }
+}
+
 TEST(PictureWriter, TerminalsOwnColoursUseBoldAndResetToTurnItOff) {
     PictureWriter w(ColourMode::Bold8, Strings(), true);
     Screen before = Filled(7, 0);
@@ -91,7 +131,7 @@ TEST(PictureWriter, TerminalsOwnColoursUseBoldAndResetToTurnItOff) {
 
     PictureWriter mono(ColourMode::Mono, Strings(), true);
     (void)mono.Update(nullptr, before, 0, 0, 25, 80);
-    EXPECT_EQ(mono.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H\x1b[1m\x1b[7mA\x1b[m\x1b[7mB");
+    EXPECT_EQ(mono.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H\x1b[1mA\x1b[7mB");
 }
 
 TEST(PictureWriter, WithoutUtf8LinesComeFromTheTerminalsLineDrawingSet) {
