@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "e2e/pty_terminal.hpp"
-#include "ops/card_files.hpp"
+#include "support/card_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "card_files.hpp"
 #include "console/colour_mode.hpp"
+#include "support/card_files.hpp"
 #include "support/scenario.hpp"
 
 namespace tabulon::test {
