@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "console/colour_mode.hpp"
 #include "console/screen.hpp"
+#include "terminal/colour_mode.hpp"
 
 namespace tabulon {
 

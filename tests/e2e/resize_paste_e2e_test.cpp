@@ -12,12 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/size_message.hpp"
 #include "e2e/program_test.hpp"
 #include "e2e/pty_terminal.hpp"
 #include "e2e/tabulon_screen.hpp"
-#include "support/card_files.hpp"
 #include "store/card_record.hpp"
+#include "support/card_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {
@@ -85,10 +84,15 @@ class ResizeE2E : public ProgramTest {
         return !p.cursorVisible ||
                (t.cursorRow() == p.cursorRow + top && t.cursorCol() == p.cursorCol + left);
     }
-    // The size message is one line, in the form that fits the window.
+    // The size message is one line, naming the size needed (its forms for
+    // each width are the terminal library's own tests').
     void Shrink(int rows, int cols) {
         term->Resize(rows, cols);
-        Expect(1, 1, SizeMessage(cols, rows));
+        ASSERT_TRUE(term->WaitFor([&] {
+            const std::string line = term->Text(1, 1, cols);
+            return line.find("80x25") != std::string::npos &&
+                   term->Text(2, 1, cols) == std::string(static_cast<std::size_t>(cols), ' ');
+        })) << Screen();
     }
     void ExpectShown(const Picture& p, int rows, int cols) {
         const int top = (rows - 25) / 2;

@@ -34,7 +34,7 @@ const IncludeCase kCases[] = {
      "app includes terminal/"},
     {"src/cli/print_command.cpp", "#include \"ops/print.hpp\"", ""},
     {"src/cli/print_command.cpp", "#include \"app/main_loop.hpp\"", "cli includes app/"},
-    {"src/terminal/terminal_backend.cpp", "#include \"console/key_hold.hpp\"", ""},
+    {"src/terminal/terminal_backend.cpp", "#include \"terminal/key_hold.hpp\"", ""},
     {"src/terminal/terminal_backend.cpp", "#include \"ops/find.hpp\"", "terminal includes ops/"},
     {"src/main.cpp", "#include \"terminal/terminal_backend.hpp\"", ""},
     {"src/main.cpp", "#include \"app/main_loop.hpp\"", ""},

@@ -1,4 +1,4 @@
-#include "console/colour_mode.hpp"
+#include "terminal/colour_mode.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/colour_mode.hpp"
 #include "support/card_files.hpp"
 #include "support/scenario.hpp"
+#include "terminal/colour_mode.hpp"
 
 namespace tabulon::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/key_hold.hpp"
+#include "terminal/key_hold.hpp"
 
 namespace tabulon {
 

@@ -1,4 +1,4 @@
-#include "console/size_message.hpp"
+#include "terminal/size_message.hpp"
 
 #include <gtest/gtest.h>
 
