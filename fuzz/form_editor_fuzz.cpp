@@ -95,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FormUpdate u = editor.HandleKey(key);
         CheckEditor(editor, given);
         Check(u.field < given.size());
-        if (u.change == FormChange::kCharacter)
+        if (u.change == FormChange::Character)
             Check(u.position >= 0 && u.position < given[u.field].length);
-        if (u.change == FormChange::kBeep) Check(key.first() == ch::kEsc);
-        if (u.change == FormChange::kFinished) {
+        if (u.change == FormChange::Beep) Check(key.first() == ch::kEsc);
+        if (u.change == FormChange::Finished) {
             finished = true;
             break;
         }

@@ -12,15 +12,15 @@ bool IsFunctionKey(int scan) {
 }  // namespace
 
 LineEditor::Outcome LineEditor::HandleKey(const Keystroke& key) {
-    if (key.empty()) return Outcome::kHandled;
+    if (key.empty()) return Outcome::Handled;
     if (key.extended()) return HandleExtended(key.last());
     int code = key.first();
-    if (code >= 32) return Type(static_cast<char>(code)) ? Outcome::kHandled : Outcome::kBeep;
+    if (code >= 32) return Type(static_cast<char>(code)) ? Outcome::Handled : Outcome::Beep;
     return HandleControl(code);
 }
 
 LineEditor::Outcome LineEditor::HandleExtended(int scan) {
-    if (IsFunctionKey(scan)) return Outcome::kHandled;
+    if (IsFunctionKey(scan)) return Outcome::Handled;
     switch (scan) {
         case scan::kLeft:
             if (cursor_ > 0) --cursor_;
@@ -30,7 +30,7 @@ LineEditor::Outcome LineEditor::HandleExtended(int scan) {
             if (cursor_ < text_.size()) {
                 ++cursor_;
             } else if (!Type(' ')) {
-                return Outcome::kBeep;
+                return Outcome::Beep;
             }
             break;
         case scan::kHome:
@@ -50,16 +50,16 @@ LineEditor::Outcome LineEditor::HandleExtended(int scan) {
             break;
         case scan::kDel:
             if (cursor_ < text_.size()) text_.erase(cursor_, 1);
-            return Outcome::kHandled;
+            return Outcome::Handled;
         case scan::kIns:
             insert_ = !insert_;
-            return Outcome::kHandled;
+            return Outcome::Handled;
         default:
-            return Outcome::kBeep;
+            return Outcome::Beep;
     }
     // Every moving or erasing key above ends insert mode.
     insert_ = false;
-    return Outcome::kHandled;
+    return Outcome::Handled;
 }
 
 // Control characters: Backspace, Tab, Enter and Esc, a few Ctrl+letter
@@ -70,21 +70,21 @@ LineEditor::Outcome LineEditor::HandleControl(int code) {
     switch (code) {
         case ch::kEnter:
         case ch::Ctrl('j'):  // a line feed from a terminal
-            return Outcome::kDone;
+            return Outcome::Done;
         case ch::kBackspace:
             if (cursor_ > 0) text_.erase(--cursor_, 1);
-            return Outcome::kHandled;
+            return Outcome::Handled;
         case ch::kTab:
             do {
-                if (!Type(' ')) return Outcome::kBeep;
+                if (!Type(' ')) return Outcome::Beep;
             } while (cursor_ % kTabStop != 0);
-            return Outcome::kHandled;
+            return Outcome::Handled;
         case ch::kEsc:
         case ch::Ctrl('u'):
             text_.clear();
             cursor_ = 0;
             insert_ = false;
-            return Outcome::kHandled;
+            return Outcome::Handled;
         case ch::Ctrl('a'):
             return HandleExtended(scan::kHome);
         case ch::Ctrl('b'):
@@ -98,7 +98,7 @@ LineEditor::Outcome LineEditor::HandleControl(int code) {
         case ch::Ctrl('k'):
             return HandleExtended(scan::kCtrlEnd);
         default:
-            return Outcome::kBeep;
+            return Outcome::Beep;
     }
 }
 

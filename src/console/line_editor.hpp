@@ -14,9 +14,9 @@ inline constexpr int kMaxLineLength = 255;
 class LineEditor {
   public:
     enum class Outcome {
-        kHandled,  // the key was taken (or ignored on purpose)
-        kBeep,     // refused: the caller sounds the beep
-        kDone,     // Enter: the line is finished
+        Handled,  // the key was taken (or ignored on purpose)
+        Beep,     // refused: the caller sounds the beep
+        Done,     // Enter: the line is finished
     };
 
     explicit LineEditor(std::size_t maxLength = kMaxLineLength) : maxLength_(maxLength) {}

@@ -123,8 +123,8 @@ std::string ReadLine(Console& c, std::string_view prompt) {
     view.Show(editor);
     for (;;) {
         LineEditor::Outcome outcome = editor.HandleKey(c.NextKey());
-        if (outcome == LineEditor::Outcome::kDone) break;
-        if (outcome == LineEditor::Outcome::kBeep) c.Beep();
+        if (outcome == LineEditor::Outcome::Done) break;
+        if (outcome == LineEditor::Outcome::Beep) c.Beep();
         view.Show(editor);
     }
     view.Finish(editor.text());

@@ -25,19 +25,19 @@ void EditForm(Console& console, const FormColours& colours, std::vector<FormFiel
         const FormUpdate update = editor.HandleKey(console.NextKey());
         const FormField& field = editor.fields()[update.field];
         switch (update.change) {
-            case FormChange::kNone:
+            case FormChange::None:
                 break;
-            case FormChange::kCharacter:
+            case FormChange::Character:
                 console.WriteAt(field.row, field.column + update.position,
                                 field.text.substr(static_cast<std::size_t>(update.position), 1));
                 break;
-            case FormChange::kField:
+            case FormChange::Field:
                 DrawField(console, field);
                 break;
-            case FormChange::kBeep:
+            case FormChange::Beep:
                 console.Beep();
                 break;
-            case FormChange::kFinished:
+            case FormChange::Finished:
                 for (std::size_t i = 0; i < fields.size(); ++i)
                     fields[i].text = FinishedText(editor.fields()[i].text);
                 console.HideCursor();

@@ -37,9 +37,9 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
     if (key.empty()) return {};
     // A typed character that cannot be stored beeps, as Esc does, so that
     // it is never lost without a sound.
-    if (key.unstorable()) return {FormChange::kBeep, current_, 0};
+    if (key.unstorable()) return {FormChange::Beep, current_, 0};
     int c = key.first();
-    if (c == ch::kEsc) return {FormChange::kBeep, current_, 0};
+    if (c == ch::kEsc) return {FormChange::Beep, current_, 0};
     // Printable ASCII and the national letters and symbols of 128 to 255;
     // 127 is the Del control code.
     if ((c >= 32 && c <= 126) || c >= 128) return Type(static_cast<char>(c));
@@ -78,7 +78,7 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
             GoToField(current_ == 0 ? 0 : current_ - 1);
             return {};
         case ch::kEnter:
-            if (onLastField()) return {FormChange::kFinished, current_, 0};
+            if (onLastField()) return {FormChange::Finished, current_, 0};
             [[fallthrough]];
         case scan::kDown:
         case ch::Ctrl('x'):
@@ -112,7 +112,7 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
             return update;
         }
         case scan::kCtrlF10:
-            return {FormChange::kFinished, current_, 0};
+            return {FormChange::Finished, current_, 0};
         default:
             return {};
     }
@@ -120,7 +120,7 @@ FormUpdate FormEditor::HandleKey(const Keystroke& key) {
 
 FormUpdate FormEditor::Type(char c) {
     const int p = position_;
-    FormUpdate update{FormChange::kCharacter, current_, p};
+    FormUpdate update{FormChange::Character, current_, p};
     if (insert_) {
         text().insert(static_cast<std::size_t>(p), 1, c);
         text().pop_back();

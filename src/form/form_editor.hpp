@@ -15,17 +15,17 @@ namespace tabulon {
 // What a key asks the screen to show afterwards. The cursor is placed anew
 // after every key, so moves and mode changes need no redraw of their own.
 enum class FormChange {
-    kNone,
-    kCharacter,  // one cell of a field
-    kField,      // the whole text of a field
-    kBeep,
-    kFinished,
+    None,
+    Character,  // one cell of a field
+    Field,      // the whole text of a field
+    Beep,
+    Finished,
 };
 
 struct FormUpdate {
-    FormChange change = FormChange::kNone;
+    FormChange change = FormChange::None;
     std::size_t field = 0;  // index into the field list
-    int position = 0;       // 0-based cell inside the field, for kCharacter
+    int position = 0;       // 0-based cell inside the field, for Character
 };
 
 class FormEditor {
@@ -51,7 +51,7 @@ class FormEditor {
 
     FormUpdate Type(char c);
     FormUpdate DeleteAtCursor();
-    FormUpdate RedrawCurrent() const { return {FormChange::kField, current_, 0}; }
+    FormUpdate RedrawCurrent() const { return {FormChange::Field, current_, 0}; }
     void GoToField(std::size_t index);
     void Right();
     void Left();

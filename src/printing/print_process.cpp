@@ -62,11 +62,11 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
         pthread_sigmask(SIG_BLOCK, &exits, &previous);
         if (PendingExitSignal() != 0) {
             pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-            return Wake::kExitRequested;
+            return Wake::ExitRequested;
         }
     }
     const auto end = PrinterClock::now() + std::max(span, PrinterClock::duration::zero());
-    Wake result = Wake::kNotYet;
+    Wake result = Wake::NotYet;
     for (;;) {
         const auto left = std::max(end - PrinterClock::now(), PrinterClock::duration::zero());
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
@@ -74,7 +74,7 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
         pollfd p[2] = {{fd, events, 0}, {errFd, POLLIN, 0}};
         const int n = ppoll(p, 2, &t, heedExit ? &previous : nullptr);
         if (heedExit && PendingExitSignal() != 0) {
-            result = Wake::kExitRequested;
+            result = Wake::ExitRequested;
             break;
         }
         if (n > 0 && p[1].revents != 0) {
@@ -83,7 +83,7 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
             if ((p[1].revents & POLLIN) == 0) errFd = -1;
         }
         if (n > 0 && fd >= 0 && p[0].revents != 0) {
-            result = Wake::kReady;
+            result = Wake::Ready;
             break;
         }
         if (n == 0 || left == PrinterClock::duration::zero()) break;
@@ -163,12 +163,12 @@ void PrintProcess::CloseAll() {
 // kernel) it is looked at every 20 ms.
 PrintProcess::Outcome PrintProcess::WaitForExit(PrinterClock::time_point deadline, bool heedExit) {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    Outcome outcome{End::kTimeUp, 0};
+    Outcome outcome{End::TimeUp, 0};
     for (;;) {
         int status = 0;
         const pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_ || (r < 0 && errno != EINTR)) {
-            outcome = {End::kExited, r == pid_ ? status : -1};
+            outcome = {End::Exited, r == pid_ ? status : -1};
             pid_ = -1;
             break;
         }
@@ -180,8 +180,8 @@ PrintProcess::Outcome PrintProcess::WaitForExit(PrinterClock::time_point deadlin
                 : WaitOn(-1, 0,
                          std::min<PrinterClock::duration>(left, std::chrono::milliseconds(20)),
                          heedExit, errFd_, tail_);
-        if (w == Wake::kExitRequested) {
-            outcome.how = End::kExitRequested;
+        if (w == Wake::ExitRequested) {
+            outcome.how = End::ExitRequested;
             break;
         }
     }
@@ -193,7 +193,7 @@ PrintProcess::Outcome PrintProcess::Finish(PrinterClock::time_point deadline) {
     CloseFd(input_);
     if (pid_ < 0) return {};
     const Outcome outcome = WaitForExit(deadline, true);
-    if (outcome.how == End::kExited) {
+    if (outcome.how == End::Exited) {
         tail_.Drain(errFd_);
     } else {
         LeaveRunning();
@@ -210,7 +210,7 @@ void PrintProcess::Stop() {
         kill(-group, SIGTERM);
         CloseFd(input_);
         const auto deadline = PrinterClock::now() + kStopGrace;
-        const bool exited = WaitForExit(deadline, false).how == End::kExited;
+        const bool exited = WaitForExit(deadline, false).how == End::Exited;
         // A shell may go at once; what it started has the rest of the grace
         // to end in its own way (a spooler's client to drop its job).
         while (exited && kill(-group, 0) == 0 && PrinterClock::now() < deadline)

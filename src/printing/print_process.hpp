@@ -19,7 +19,7 @@ using PrinterClock = std::chrono::steady_clock;
 
 // How a wait of the printer ended: what it waited for is ready, the time is
 // up, or the program was asked to end meanwhile.
-enum class Wake { kReady, kNotYet, kExitRequested };
+enum class Wake { Ready, NotYet, ExitRequested };
 
 // The last line of text a command wrote on its standard error.
 class ErrorTail {
@@ -44,9 +44,9 @@ Wake WaitOn(int fd, short events, PrinterClock::duration span, bool heedExit, in
 class PrintProcess {
   public:
     // How the command ended: its wait status, or -1 when it cannot be waited for.
-    enum class End { kExited, kTimeUp, kExitRequested };
+    enum class End { Exited, TimeUp, ExitRequested };
     struct Outcome {
-        End how = End::kExited;
+        End how = End::Exited;
         int status = 0;
     };
 
@@ -62,7 +62,7 @@ class PrintProcess {
 
     // Closes its input, so that it knows the job is whole, and waits until
     // `deadline` for it to end. One still working then is left to finish (it
-    // is never killed for taking its time): kTimeUp, and the caller reaps it
+    // is never killed for taking its time): TimeUp, and the caller reaps it
     // later by the pid that LeftRunning hands over.
     Outcome Finish(PrinterClock::time_point deadline);
     pid_t LeftRunning() const { return leftRunning_; }

@@ -277,9 +277,9 @@ int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
             refused = false;
         } else {
             w = WaitOn(s.fd, POLLOUT, span, true, errFd, tail);
-            refused = w == Wake::kReady;
+            refused = w == Wake::Ready;
         }
-        if (w == Wake::kExitRequested) exitNow();
+        if (w == Wake::ExitRequested) exitNow();
         if (!stopNoted && stopRequested()) {
             // The block under way is finished; those not begun are dropped.
             stopNoted = true;
@@ -311,10 +311,10 @@ int PrinterChannel::Send(const std::function<bool()>& stopRequested) {
             // A command that has gone says best why.
             const auto outcome =
                 job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
-            if (outcome.how != PrintProcess::End::kExited)
+            if (outcome.how != PrintProcess::End::Exited)
                 leftRunning_.push_back(job->command->LeftRunning());
-            if (outcome.how == PrintProcess::End::kExitRequested) ExitForPendingSignal();
-            if (outcome.how == PrintProcess::End::kExited)
+            if (outcome.how == PrintProcess::End::ExitRequested) ExitForPendingSignal();
+            if (outcome.how == PrintProcess::End::Exited)
                 cause = Failed(outcome.status)
                             ? CommandEnd(job->name, outcome.status, job->command->tail().Line())
                             : job->name + " ended before taking every byte";
@@ -391,15 +391,15 @@ void PrinterChannel::EndJob() {
     const auto outcome =
         job->command->Finish(PrinterClock::now() + std::chrono::milliseconds(timeLimitMs_));
     switch (outcome.how) {
-        case PrintProcess::End::kExited:
+        case PrintProcess::End::Exited:
             if (Failed(outcome.status))
                 Fail(kUnavailable,
                      CommandEnd(job->name, outcome.status, job->command->tail().Line()));
             return;
-        case PrintProcess::End::kTimeUp:
+        case PrintProcess::End::TimeUp:
             leftRunning_.push_back(job->command->LeftRunning());
             return;
-        case PrintProcess::End::kExitRequested:
+        case PrintProcess::End::ExitRequested:
             leftRunning_.push_back(job->command->LeftRunning());
             ExitForPendingSignal();
     }

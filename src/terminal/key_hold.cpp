@@ -4,14 +4,14 @@ namespace tabulon {
 
 KeyHold::Collected KeyHold::Collect(KeyDecoder& decoder, KeyDecoder::Clock::time_point now) {
     while (auto key = decoder.Next(now)) {
-        if (*key == Keystroke::Char(ch::Ctrl('c'))) return Collected::kLeave;
+        if (*key == Keystroke::Char(ch::Ctrl('c'))) return Collected::Leave;
         if (keys_.size() < capacity_) {
             keys_.push_back(std::move(*key));
         } else {
             ++dropped_;
         }
     }
-    return Collected::kHeld;
+    return Collected::Held;
 }
 
 std::optional<Keystroke> KeyHold::Take() {

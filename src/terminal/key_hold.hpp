@@ -20,9 +20,9 @@ class KeyHold {
 
     explicit KeyHold(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
 
-    enum class Collected { kHeld, kLeave };
+    enum class Collected { Held, Leave };
     // Takes every whole key the decoder has ready. Stops at a Ctrl+C
-    // (kLeave; the keys after it stay in the decoder). Keys past the bound
+    // (Leave; the keys after it stay in the decoder). Keys past the bound
     // are dropped and counted.
     Collected Collect(KeyDecoder& decoder, KeyDecoder::Clock::time_point now);
 

@@ -398,7 +398,7 @@ void TerminalBackend::State::WaitUntilLargeEnough() {
         while (!ResizePending()) {
             CheckExit();
             WaitInput(InputTimeout(true));
-            if (held.Collect(decoder, Clock::now()) == KeyHold::Collected::kLeave)
+            if (held.Collect(decoder, Clock::now()) == KeyHold::Collected::Leave)
                 throw ProgramExit(0);
             if (held.dropped() != droppedBefore && !rang) {
                 Bell();

@@ -20,8 +20,8 @@ Edited Edit(std::string_view script, std::size_t limit = kMaxLineLength) {
     Edited out;
     for (const auto& key : ParseKeys(script)) {
         auto outcome = ed.HandleKey(key);
-        EXPECT_NE(outcome, LineEditor::Outcome::kDone) << script;
-        if (outcome == LineEditor::Outcome::kBeep) ++out.beeps;
+        EXPECT_NE(outcome, LineEditor::Outcome::Done) << script;
+        if (outcome == LineEditor::Outcome::Beep) ++out.beeps;
     }
     out.text = ed.text();
     out.cursor = ed.cursor();
@@ -86,7 +86,7 @@ TEST(LineEditor, EditingKeys) {
 TEST(LineEditor, EnterAndLineFeedFinish) {
     for (const char* key : {"<enter>", "<c-j>"}) {
         LineEditor ed;
-        EXPECT_EQ(ed.HandleKey(ParseKeys(key).front()), LineEditor::Outcome::kDone) << key;
+        EXPECT_EQ(ed.HandleKey(ParseKeys(key).front()), LineEditor::Outcome::Done) << key;
     }
 }
 

@@ -24,8 +24,8 @@ Outcome Feed(FormEditor& editor, std::string_view script) {
     Outcome out;
     for (const auto& key : ParseKeys(script)) {
         const FormUpdate update = editor.HandleKey(key);
-        if (update.change == FormChange::kBeep) out.sounds += 'B';
-        if (update.change == FormChange::kFinished) {
+        if (update.change == FormChange::Beep) out.sounds += 'B';
+        if (update.change == FormChange::Finished) {
             out.finished = true;
             break;
         }
@@ -139,13 +139,13 @@ TEST(FormEditor, ReportsWhatToRedraw) {
         int position;
     };
     for (const Step& s :
-         {Step{"<right>", FormChange::kNone, 0}, Step{"X", FormChange::kCharacter, 1},
-          Step{"<ins>", FormChange::kNone, 0}, Step{"Y", FormChange::kField, 0},
-          Step{"<del>", FormChange::kField, 0}, Step{"<c-f4>", FormChange::kNone, 0},
-          Step{"<c-f5>", FormChange::kField, 0}, Step{"<c-f3>", FormChange::kField, 0}}) {
+         {Step{"<right>", FormChange::None, 0}, Step{"X", FormChange::Character, 1},
+          Step{"<ins>", FormChange::None, 0}, Step{"Y", FormChange::Field, 0},
+          Step{"<del>", FormChange::Field, 0}, Step{"<c-f4>", FormChange::None, 0},
+          Step{"<c-f5>", FormChange::Field, 0}, Step{"<c-f3>", FormChange::Field, 0}}) {
         const FormUpdate update = editor.HandleKey(ParseKeys(s.key)[0]);
         EXPECT_EQ(update.change, s.change) << s.key;
-        if (s.change == FormChange::kCharacter) {
+        if (s.change == FormChange::Character) {
             EXPECT_EQ(update.position, s.position) << s.key;
         }
     }
@@ -200,7 +200,7 @@ TEST(FormEditor, EscBeepsOnEveryField) {
 TEST(FormEditor, CentreChangesOnlyItsOwnField) {
     FormEditor editor({{3, 20, 7, "ab"}, {4, 20, 7, "cd"}});
     const FormUpdate update = editor.HandleKey(ParseKeys("<c-f6>")[0]);
-    EXPECT_EQ(update.change, FormChange::kField);
+    EXPECT_EQ(update.change, FormChange::Field);
     EXPECT_EQ(update.field, 0u);
     EXPECT_EQ(editor.currentField(), 1u);
     EXPECT_EQ(editor.fields()[0].text, "  ab   ");

@@ -24,9 +24,9 @@ TEST(KeyHold, GivesBackWholeKeysInTheOrderTyped) {
     KeyHold hold;
     // An arrow cut in two by the reads, and a letter in UTF-8.
     decoder.Feed("ab\x1b[", t0);
-    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::kHeld);
+    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::Held);
     decoder.Feed("B\xc3\xbc", t0 + 1ms);
-    EXPECT_EQ(hold.Collect(decoder, t0 + 1ms), KeyHold::Collected::kHeld);
+    EXPECT_EQ(hold.Collect(decoder, t0 + 1ms), KeyHold::Collected::Held);
     EXPECT_EQ(hold.size(), 4u);
     EXPECT_EQ(Drain(hold), "ab<down><#129>");
     EXPECT_FALSE(hold.Take());
@@ -53,7 +53,7 @@ TEST(KeyHold, DefaultBoundHoldsAFewThousandKeys) {
     KeyDecoder decoder;
     KeyHold hold;
     decoder.Feed(std::string(1 << 20, 'x'), t0);
-    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::kHeld);
+    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::Held);
     EXPECT_EQ(hold.size(), KeyHold::kDefaultCapacity);
     EXPECT_EQ(hold.dropped(), (1u << 20) - KeyHold::kDefaultCapacity);
 }
@@ -62,12 +62,12 @@ TEST(KeyHold, CtrlCAsksToLeaveAndIsNotHeld) {
     KeyDecoder decoder;
     KeyHold hold;
     decoder.Feed("ab\x03z", t0);
-    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::kLeave);
+    EXPECT_EQ(hold.Collect(decoder, t0), KeyHold::Collected::Leave);
     EXPECT_EQ(Drain(hold), "ab");
     // Even with the hold full.
     KeyHold full(1);
     decoder.Feed("xy\x03", t0);
-    EXPECT_EQ(full.Collect(decoder, t0), KeyHold::Collected::kLeave);
+    EXPECT_EQ(full.Collect(decoder, t0), KeyHold::Collected::Leave);
 }
 
 // A lone Esc is only a key once the escape delay has passed.
