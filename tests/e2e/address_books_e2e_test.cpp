@@ -184,6 +184,8 @@ TEST(AddressBooksE2E, ExportWritesTheChosenFields) {
          "number instead"},
         {"1,14", "field 14 is past the last field, 13"},
         {"1,,2", "an empty entry; export writes only the fields the list names"},
+        {"", "an empty entry; export writes only the fields the list names"},
+        {" ", "an empty entry; export writes only the fields the list names"},
     };
     for (const auto& [list, err] : refusals) {
         run = In(d, {"export", "--columns", list});
