@@ -168,16 +168,18 @@ std::vector<std::string> HeaderNames(const FieldTitles& titles) {
 void AppendHeaderRow(std::string& out, const FieldTitles& titles, char delimiter,
                      std::span<const int> fields) {
     const std::vector<std::string> names = HeaderNames(titles);
+    const std::size_t start = out.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += delimiter;
         AppendCsvValue(out, names[static_cast<std::size_t>(fields[i]) - 1], delimiter);
     }
-    EndCsvRow(out);
+    EndCsvRow(out, start);
 }
 
 void AppendCardRow(std::string& out, const CardRecord& card, char delimiter,
                    std::span<const int> fields) {
     const std::string_view bytes(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
+    const std::size_t start = out.size();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += delimiter;
         const int k = fields[i];
@@ -186,7 +188,7 @@ void AppendCardRow(std::string& out, const CardRecord& card, char delimiter,
                                        static_cast<std::size_t>(CardRecord::Width(k))),
                           delimiter);
     }
-    EndCsvRow(out);
+    EndCsvRow(out, start);  // a lone blank value, too, is a card
 }
 
 CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records) {

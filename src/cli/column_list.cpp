@@ -41,6 +41,8 @@ ColumnList ColumnList::Parse(std::string_view list) {
     } catch (const CsvError& e) {
         throw ColumnError{"entry " + std::to_string(e.column) + ": " + e.message};
     }
+    // An empty list is one empty entry, as a list of blanks is.
+    if (values.empty()) values.push_back({});
     for (const CsvValue& v : values) {
         const std::string_view text = Trimmed(v.text);
         Entry e;

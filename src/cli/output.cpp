@@ -28,7 +28,7 @@ int Output::Flush(std::string& text) {
 int Output::Send(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        const ssize_t put = ::write(fd_, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno == EPIPE) return kClosedPipeStatus;
         if (put <= 0) {

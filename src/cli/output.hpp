@@ -4,6 +4,8 @@
 // command quietly with 128 + SIGPIPE, as the standard tools end; any other
 // write error is said on standard error and gives status 1.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 
@@ -15,6 +17,8 @@ inline constexpr int kClosedPipeStatus = StatusAfterSignal(SIGPIPE);
 
 class Output {
   public:
+    Output() = default;
+    explicit Output(int fd) : fd_(fd) {}  // another file than standard output
     // Sends `text` when it has grown past a block; 0, or the status to end with.
     int Add(std::string& text);
     // Sends everything left; 0, or the status to end with.
@@ -22,6 +26,8 @@ class Output {
 
   private:
     int Send(const std::string& text);
+
+    int fd_ = STDOUT_FILENO;
 };
 
 }  // namespace tabulon::cli

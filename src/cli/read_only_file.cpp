@@ -19,6 +19,8 @@ ReadOnlyFile::ReadOnlyFile(int dirfd, FileSystem& fs, const char* name) : fs_(fs
     struct stat st {};
     if (fs_.Stat(fd_, &st) != 0) throw CommandFailure{FileProblem(name_, errno)};
     if (!S_ISREG(st.st_mode)) throw CommandFailure{name_ + ": not a regular file"};
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
     const off_t size = fs_.Size(fd_);
     if (size < 0) throw CommandFailure{FileProblem(name_, errno)};
     size_ = size;
@@ -55,6 +57,16 @@ std::string ReadOnlyFile::ReadAll() {
     std::string bytes(static_cast<std::size_t>(size_), '\0');
     bytes.resize(ReadAt(0, bytes.data(), bytes.size()));
     return bytes;
+}
+
+bool ReadOnlyFile::StillNamed(int dirfd) const {
+    struct stat st {};
+    if (fs_.StatAt(dirfd, name_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return !exists();
+        throw CommandFailure{FileProblem(name_, errno)};
+    }
+    // The file is held open, so its inode number cannot pass to another.
+    return exists() && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 std::optional<std::string> ReadCardFile(int dirfd, FileSystem& fs, const char* name) {

@@ -3,6 +3,8 @@
 // read-only and non-blocking, a symbolic link not followed, and refused
 // unless it is a regular file. Reads past the end give nothing.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,12 +30,18 @@ class ReadOnlyFile {
     // CommandFailure.
     void ReadEnds();
     std::string ReadAll();
+    // Whether the name still leads to the file opened, or still to nothing
+    // when there was none: false once it was replaced, removed or made.
+    // Throws CommandFailure when the name cannot be looked up.
+    bool StillNamed(int dirfd) const;
 
   private:
     FileSystem& fs_;
     std::string name_;
     int fd_ = -1;
     std::int64_t size_ = 0;
+    dev_t device_ = 0;  // the file opened, while it is held open
+    ino_t inode_ = 0;
 };
 
 // The whole content of a card file, or nullopt when it does not exist.

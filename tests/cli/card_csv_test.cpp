@@ -217,6 +217,14 @@ TEST(CardCsvWriter, Rows) {
         EXPECT_EQ(out, row);
     }
     std::string out;
+    const int one[] = {2};  // a lone blank value is "": an empty line would be no card
+    for (const auto& [card, row] :
+         {std::pair{CardOf({}), "\"\"\r\n"}, {zeros, "\"\"\r\n"}, {CardOf({{2, "x"}}), "x\r\n"}}) {
+        out.clear();
+        AppendCardRow(out, card, ',', one);
+        EXPECT_EQ(out, row);
+    }
+    out.clear();
     AppendCardRow(out, CardOf({{1, "a;b"}, {2, "a,b"}}), ';');
     EXPECT_EQ(out, "\"a;b\";a,b;;;;;;;;;;;\r\n");
     out.clear();  // a tab delimiter: code 9 is its picture, never a tab
@@ -236,6 +244,20 @@ TEST(CardCsvWriter, HeaderRow) {
     EXPECT_EQ(out,
               "Name,Field 2,\"Town, county\",Field 4,Field 5,Field 6,Field 7,Field 8,Field 9,"
               "Field 10,Field 11,Field 12,Field 13\r\n");
+}
+
+// One field out and back: every card returns, the blank ones too.
+TEST(CardCsv, OneFieldRoundTripsEveryCard) {
+    const CardRecord cards[] = {CardOf({{3, "x"}}), CardOf({}), CardRecord{}, CardOf({{3, "  "}}),
+                                CardOf({{3, "\"\""}})};
+    const int one[] = {3};
+    std::string csv;
+    AppendHeaderRow(csv, FieldTitles{}, ',', one);
+    for (const CardRecord& c : cards) AppendCardRow(csv, c, ',', one);
+    const Read back = ReadCards(csv, {});  // field 3's values, now in field 1
+    const std::vector<std::vector<std::string>> values = {{"x"}, {}, {}, {}, {"\"\""}};
+    ASSERT_EQ(back.cards.size(), values.size()) << csv;
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(Values(back.cards[i]), values[i]);
 }
 
 // What the writer makes, the reader takes back to the same bytes, for every

@@ -176,6 +176,13 @@ TEST(AddressBooksE2E, ExportWritesTheChosenFields) {
     EXPECT_EQ(run.out, "Last,First,Field 13,Field 3\r\nLee,Ann,\"a, b\",\r\n,Bob,,\r\n");
     run = In(d, {"export", "--no-header", "--delimiter", ";", "--columns", "6,6"});
     EXPECT_EQ(run.out, "2;2\r\n;\r\n");
+    // One field: a blank one is "", not an empty line that import would pass
+    // over, so every card comes back.
+    run = In(d, {"export", "--columns", "Last"});
+    EXPECT_EQ(run.out, "Last\r\nLee\r\n\"\"\r\n");
+    TempDir back;
+    EXPECT_EQ(RunTabulon({"-C", back.path(), "import", "-"}, {.input = run.out}).status, 0);
+    EXPECT_EQ(back.Read("zapis.dat"), Card({"Lee"}) + Card({}));
 
     const std::pair<std::string, std::string> refusals[] = {
         {"Town", "\"Town\" is not among the field titles"},
@@ -184,6 +191,8 @@ TEST(AddressBooksE2E, ExportWritesTheChosenFields) {
          "number instead"},
         {"1,14", "field 14 is past the last field, 13"},
         {"1,,2", "an empty entry; export writes only the fields the list names"},
+        {"", "an empty entry; export writes only the fields the list names"},
+        {" ", "an empty entry; export writes only the fields the list names"},
     };
     for (const auto& [list, err] : refusals) {
         run = In(d, {"export", "--columns", list});

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,46 @@ TEST(CommandLineE2E, ExportToAReaderThatHasGoneOrAFullDisk) {
     close(full);
     EXPECT_EQ(run.status, 1);
     ExpectOneMessage(run, "standard output: No space left on device");
+}
+
+// Exports while imports in turn put two other sets of cards and titles in
+// place: each export is one set whole, never one's titles over the other's
+// cards.
+TEST(CommandLineE2E, ExportBesideReplacingImportsIsOneSetWhole) {
+    TempDir d, input;
+    std::string expected[2];
+    for (int set = 0; set < 2; ++set) {
+        const std::string tag = set == 0 ? "a" : "b";
+        std::string csv;
+        for (int k = 1; k <= kFieldCount; ++k) csv += (k > 1 ? "," : "") + tag + std::to_string(k);
+        csv += "\r\n";
+        for (int i = 0; i < 100 + 50 * set; ++i)
+            csv += tag + std::to_string(i) + ",,,,,,,,,,,,\r\n";
+        input.Write(tag, csv);
+        expected[set] = csv;
+    }
+    const std::vector<std::string> import = {"-C",
+                                             d.path(),
+                                             "import",
+                                             "--replace",
+                                             "--titles-from-header",
+                                             "--columns",
+                                             "1,2,3,4,5,6,7,8,9,10,11,12,13",
+                                             "-"};
+    ASSERT_EQ(RunTabulon(import, {.input = expected[0]}).status, 0);
+    int exports = 0;
+    for (int run = 1; run <= 40; ++run) {
+        const pid_t pid = StartTabulon(import, input.File(run % 2 == 0 ? "a" : "b"));
+        int raw = 0;
+        do {
+            const CommandRun out = RunTabulon({"-C", d.path(), "export"});
+            ++exports;
+            ASSERT_EQ(out.status, 0) << out.err;
+            ASSERT_TRUE(out.out == expected[0] || out.out == expected[1])
+                << "export " << exports << ": " << out.out.substr(0, 200);
+        } while (waitpid(pid, &raw, WNOHANG) == 0);
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    }
 }
 
 TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
