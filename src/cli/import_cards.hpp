@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_source.hpp"
 #include "cli/column_list.hpp"
 #include "store/file_system.hpp"
 
@@ -35,10 +36,12 @@ struct ImportOutcome {
     std::vector<std::string> notes;  // for standard error: titles cut
 };
 
-// The caller holds the directory lock. Throws CsvError for the input (its
-// line and column), ColumnError for columns it does not have,
-// CommandFailure for the card files; either way nothing has changed.
-ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
+// The caller holds the directory lock. The input is read only as far as
+// the first thing wrong in it. Throws CsvError for the input (its line and
+// column), ColumnError for columns it does not have, CommandFailure for the
+// card files or an input that cannot be read; either way nothing has
+// changed.
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const ImportOptions& options);
 
 }  // namespace tabulon::cli

@@ -1,6 +1,7 @@
 #include "e2e/command_run.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,13 +39,17 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
+int StatusOf(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 }  // namespace
 
 int WaitStatus(pid_t pid) {
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
     }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return StatusOf(raw);
 }
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o) {
@@ -54,7 +59,10 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        Redirect(io.File("in"), O_RDONLY, STDIN_FILENO);
+        if (o.stdinFd >= 0)
+            dup2(o.stdinFd, STDIN_FILENO);
+        else
+            Redirect(io.File("in"), O_RDONLY, STDIN_FILENO);
         if (o.stdoutFd >= 0)
             dup2(o.stdoutFd, STDOUT_FILENO);
         else
@@ -63,7 +71,12 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
         Exec(args, o.env);
     }
     CommandRun run;
-    run.status = WaitStatus(pid);
+    int raw = 0;
+    struct rusage usage {};
+    while (wait4(pid, &raw, 0, &usage) < 0) {
+    }
+    run.status = StatusOf(raw);
+    run.peakKib = usage.ru_maxrss;
     run.out = Slurp(io.File("out"));
     run.err = Slurp(io.File("err"));
     return run;

@@ -13,12 +13,14 @@ struct CommandRun {
     int status = -1;  // 128 + n after signal n
     std::string out;
     std::string err;
+    long peakKib = 0;  // the most memory it held at once (its peak resident set)
 };
 
 struct CommandOptions {
     std::string input{};
     std::vector<std::string> env{};  // extra "NAME=value" settings
     int stdoutFd = -1;               // standard output to this descriptor instead
+    int stdinFd = -1;                // standard input from this descriptor instead of `input`
 };
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o = {});
