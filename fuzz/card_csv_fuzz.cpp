@@ -1,6 +1,7 @@
-// The CSV reader fed any bytes: it takes them as cards or refuses them with
-// a line and column inside the input, never anything else; and the cards it
-// takes, written out again and read back, are the same cards.
+// The CSV reader fed any bytes, whole or a byte at a time: it takes them as
+// cards or refuses them with a line and column inside the input and a
+// message without control characters, never anything else; and the cards
+// it takes, written out again and read back, are the same cards.
 
 #include <algorithm>
 #include <cstdint>
@@ -31,15 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.takeTitles = options.header && (flags & 32) != 0;
     const std::size_t skip = std::min<std::size_t>(1, size);
     const std::string_view text(reinterpret_cast<const char*>(data) + skip, size - skip);
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // CR LF, LF and a lone CR each end a line.
+    const auto lines =
+        1 + std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
 
     std::string records;
     CardCsv read;
     try {
-        read = ReadCardCsv(text, options, records);
+        StringSource source(text, (flags & 64) != 0 ? 1 : SIZE_MAX);
+        read = ReadCardCsv(source, options, records);
     } catch (const CsvError& e) {
         // A broken quote may lie past the thirteenth column of its row.
         if (e.line < 1 || e.line > lines || e.column < 1 || e.message.empty()) std::abort();
+        for (std::size_t i = 0; i < e.message.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(e.message[i]);
+            const bool c1 = byte == 0xC2 && i + 1 < e.message.size() &&
+                            static_cast<unsigned char>(e.message[i + 1]) < 0xA0;
+            if (byte < 0x20 || byte == 0x7F || c1) std::abort();
+        }
         return 0;
     }
     if (records.size() != static_cast<std::size_t>(read.cards) * kRecordSize) std::abort();
@@ -55,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     back.header = read.titles.has_value();
     back.truncate = false;
     std::string backRecords;
-    const CardCsv reread = ReadCardCsv(again, back, backRecords);  // must not throw
+    StringSource written(again);
+    const CardCsv reread = ReadCardCsv(written, back, backRecords);  // must not throw
     if (backRecords != records || reread.titles != read.titles) std::abort();
     return 0;
 }

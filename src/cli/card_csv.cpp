@@ -5,6 +5,7 @@
 
 #include "cli/card_text.hpp"
 #include "cli/csv_writer.hpp"
+#include "cli/shown_text.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -15,7 +16,7 @@ std::string EmptyTitleName(int column) {
     return "Field " + std::to_string(column);
 }
 
-std::string Where(int line, int column) {
+std::string Where(std::int64_t line, int column) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -32,9 +33,14 @@ std::string Where(int line, int column) {
             throw CsvError{value.line, column,
                            "a line break inside a value (--join-lines makes it a blank)"};
         default:
-            throw CsvError{
-                value.line, column,
-                "\"" + coding.faultText + "\"" + character + " has no code page 437 form"};
+            // UTF-16 read as UTF-8 holds a NUL beside each ASCII letter.
+            throw CsvError{value.line, column,
+                           ShownCharacter(coding.faultCode) + character +
+                               " has no code page 437 form" +
+                               (coding.faultCode == 0 && characterSet.empty()
+                                    ? " (if the input is UTF-16, --encoding UTF-16LE or "
+                                      "UTF-16BE reads it)"
+                                    : "")};
     }
 }
 
@@ -72,8 +78,8 @@ void CheckList(const ColumnList& columns, bool header) {
                           std::to_string(kFieldCount) + " fields of a card"};
     if (columns.empty()) throw ColumnError{"no entry chooses a column"};
     if (!header && !columns.FirstName().empty())
-        throw ColumnError{"\"" + columns.FirstName() +
-                          "\" is a name, but without a header row (--no-header) the columns "
+        throw ColumnError{ShownText(columns.FirstName()) +
+                          " is a name, but without a header row (--no-header) the columns "
                           "are given by number"};
 }
 
@@ -108,9 +114,9 @@ FieldTitles TitlesFrom(const std::vector<CsvValue>& values, const Sources& sourc
             std::memset(at, ' ', kTitleWidth);
         } else if (CodeInto(*value, ColumnOf(sources, k), at, kTitleWidth, options).length >
                    kTitleWidth) {
-            notes.push_back(Where(value->line, ColumnOf(sources, k)) + ": the title \"" +
-                            std::string(value->text) + "\" is cut to " +
-                            std::to_string(kTitleWidth) + " characters");
+            notes.push_back(Where(value->line, ColumnOf(sources, k)) + ": the title " +
+                            ShownText(value->text) + " is cut to " + std::to_string(kTitleWidth) +
+                            " characters");
         }
     }
     return titles;
@@ -191,9 +197,11 @@ void AppendCardRow(std::string& out, const CardRecord& card, char delimiter,
     EndCsvRow(out, start);  // a lone blank value, too, is a card
 }
 
-CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records) {
+namespace {
+
+// The rows of the input as cards, after the header when there is one.
+CardCsv ReadRows(CsvReader& reader, const CardCsvOptions& options, std::string& records) {
     CardCsv out;
-    CsvReader reader(text, options.delimiter);
     std::vector<CsvValue> values;
     const ColumnList* columns = options.columns;
     if (columns) CheckList(*columns, options.header);
@@ -206,6 +214,13 @@ CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::s
     while (reader.Next(values)) {
         const bool isHeader = first && options.header;
         first = false;
+        // Refused at the first card too many, so that the input is read no
+        // further than the limit, however long it is.
+        const int number = options.cardsBefore + out.cards + 1;
+        if (!isHeader && number > kMaxRecordNumber)
+            throw CsvError{values[0].line, 0,
+                           "the cards would number " + std::to_string(number) +
+                               ", past the limit of " + std::to_string(kMaxRecordNumber)};
         if (!columns) {
             CheckColumns(values);
         } else if (headerWidth > 0 && values.size() > headerWidth) {
@@ -233,6 +248,23 @@ CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::s
         throw ColumnError{"column " + std::to_string(columns->LargestNumber()) +
                           " is past the last column, " + std::to_string(widest)};
     return out;
+}
+
+}  // namespace
+
+CardCsv ReadCardCsv(ByteSource& input, const CardCsvOptions& options, std::string& records) {
+    CsvReader reader(input, options.delimiter);
+    try {
+        return ReadRows(reader, options, records);
+    } catch (CsvError& e) {
+        // UTF-16 read as UTF-8 is refused in its first row, for a reason
+        // that does not say what is wrong.
+        if (reader.StartsWithUtf16Mark() && options.characterSet.empty())
+            e.message +=
+                " (the input starts with a UTF-16 byte-order mark: --encoding UTF-16 "
+                "reads it)";
+        throw;
+    }
 }
 
 }  // namespace tabulon::cli

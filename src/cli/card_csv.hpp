@@ -1,7 +1,7 @@
 #pragma once
 // Cards as CSV: the header row of titles and one row per card, and the
 // reading of such a file back into cards, checked whole before anything is
-// written. Pure: no file is touched here.
+// written. Pure: no file is touched here, the input comes from a byte source.
 
 #include <array>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_source.hpp"
 #include "cli/column_list.hpp"
 #include "cli/csv_reader.hpp"
 #include "store/card_record.hpp"
@@ -42,6 +43,8 @@ struct CardCsvOptions {
     // The character set the text was converted from, for the message on a
     // byte that was not valid in it (kNotValidMark); empty for UTF-8.
     std::string_view characterSet;
+    // The cards there already, which count towards the limit of 32767.
+    int cardsBefore = 0;
 };
 
 struct CardCsv {
@@ -51,10 +54,12 @@ struct CardCsv {
     std::vector<std::string> notes;     // titles cut to 14 characters, with line and column
 };
 
-// Appends every card of the text to `records` (283 bytes each, as in the
+// Appends every card of the input to `records` (283 bytes each, as in the
 // record file). Throws CsvError naming the line and column of the first
-// thing wrong, ColumnError for columns the input does not have; `records`
-// then holds part of the cards.
-CardCsv ReadCardCsv(std::string_view text, const CardCsvOptions& options, std::string& records);
+// thing wrong (the first card past the limit among them), ColumnError for
+// columns the input does not have, CommandFailure when the input cannot be
+// read; `records` then holds part of the cards, and the input has been read
+// no further than the row refused.
+CardCsv ReadCardCsv(ByteSource& input, const CardCsvOptions& options, std::string& records);
 
 }  // namespace tabulon::cli

@@ -30,34 +30,6 @@ const std::array<Utf8Form, 256>& Utf8Forms() {
     return forms;
 }
 
-// Decodes one UTF-8 character at s[i]; returns its length, or 0 when the
-// bytes there are not UTF-8 (overlong forms and surrogates included).
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
-    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[i + k]); };
-    const std::uint8_t lead = b(0);
-    std::size_t len;
-    char32_t min;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        len = 2, min = 0x80, c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3, min = 0x800, c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4, min = 0x10000, c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(k) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (b(k) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return len;
-}
-
 }  // namespace
 
 std::string_view TrimStored(std::string_view stored) {
@@ -115,7 +87,7 @@ Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room, bool
         }
         if (coding.fault != TextFault::None) {
             coding.faultCharacter = n + 1;
-            if (len > 0) coding.faultText = std::string(utf8.substr(i, len));
+            coding.faultCode = c;
             return coding;
         }
         if (n < room) out[n] = *code;

@@ -25,7 +25,7 @@ struct Coding {
     std::size_t length = 0;             // characters in the text
     TextFault fault = TextFault::None;  // why the text has no code page 437 form
     std::size_t faultCharacter = 0;     // 1-based character where the fault lies
-    std::string faultText;              // the character itself, as UTF-8
+    char32_t faultCode = 0;             // the character there, when it is UTF-8
     bool joined = false;                // a line break became a blank
 };
 

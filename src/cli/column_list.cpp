@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "cli/csv_reader.hpp"
+#include "cli/shown_text.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -26,15 +27,12 @@ int NumberOf(std::string_view digits) {
     return static_cast<int>(n);
 }
 
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
 }  // namespace
 
 ColumnList ColumnList::Parse(std::string_view list) {
     ColumnList out;
-    CsvReader reader(list, ',');
+    StringSource source(list);
+    CsvReader reader(source, ',');
     std::vector<CsvValue> values;
     try {
         reader.Next(values);
@@ -100,9 +98,9 @@ std::vector<int> ColumnList::Resolve(const ColumnNames& names) const {
         for (int i = 0; i < last; ++i)
             if (Trimmed(names.names[static_cast<std::size_t>(i)]) == e.name) found.push_back(i);
         if (found.empty())
-            throw ColumnError{Quoted(e.name) + " is not " + std::string(names.place)};
+            throw ColumnError{ShownText(e.name) + " is not " + std::string(names.place)};
         if (found.size() > 1)
-            throw ColumnError{Quoted(e.name) + " stands twice " + std::string(names.place) +
+            throw ColumnError{ShownText(e.name) + " stands twice " + std::string(names.place) +
                               ", as " + std::string(names.item) + "s " +
                               std::to_string(found[0] + 1) + " and " +
                               std::to_string(found[1] + 1) + "; give its number instead"};

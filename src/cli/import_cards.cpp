@@ -48,15 +48,11 @@ bool HasNoTitles(const std::optional<std::string>& titles) {
 
 }  // namespace
 
-ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const ImportOptions& options) {
-    // Not a byte, as a failed command before a pipe gives: refused, so that
-    // it never replaces every card with none.
-    if (bytes.empty()) throw CommandFailure{"the input is empty"};
-
-    std::string converted;
-    if (!options.characterSet.empty()) converted = ConvertToUtf8(bytes, options.characterSet);
-    const std::string_view csv = options.characterSet.empty() ? bytes : converted;
+    std::optional<ConvertedSource> converted;
+    if (!options.characterSet.empty()) converted.emplace(bytes, options.characterSet);
+    ByteSource& csv = converted ? *converted : bytes;
 
     const std::optional<std::string> records = ReadCardFile(dirfd, fs, kRecordFile);
     const std::int64_t length = records ? static_cast<std::int64_t>(records->size()) : 0;
@@ -106,19 +102,18 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
     read.columns = options.columns ? &*options.columns : nullptr;
     read.characterSet = options.characterSet;
     read.takeTitles = options.header && (options.titlesFromHeader || HasNoTitles(titleFile));
-    // The new record file: the whole cards there, then the new ones.
+    read.cardsBefore = base;
+    // The new record file: the whole cards there, then the new ones. Room
+    // for as many as there can be, which costs no memory until written.
     std::string newRecords;
-    const auto lines = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) + 1;
-    newRecords.reserve(
-        (static_cast<std::size_t>(base) + std::min<std::size_t>(lines, kMaxRecordNumber)) *
-        kRecordSize);
+    newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
     if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
     CardCsv input = ReadCardCsv(csv, read, newRecords);
+    // Not a byte, as a failed command before a pipe gives: refused, so that
+    // it never replaces every card with none.
+    if (bytes.count() == 0) throw CommandFailure{"the input is empty"};
 
     const int total = base + input.cards;
-    if (total > kMaxRecordNumber)
-        throw CommandFailure{"the cards would number " + std::to_string(total) +
-                             ", past the limit of " + std::to_string(kMaxRecordNumber)};
 
     ImportOutcome outcome;
     outcome.added = input.cards;

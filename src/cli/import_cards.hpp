@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_source.hpp"
 #include "cli/column_list.hpp"
 #include "store/file_system.hpp"
 
@@ -37,10 +38,12 @@ struct ImportOutcome {
 };
 
 // The caller holds the directory lock, unless it is a dry run, which writes
-// nothing. An input of no bytes is refused. Throws CsvError for the input (its
-// line and column), ColumnError for columns it does not have,
-// CommandFailure for the card files; either way nothing has changed.
-ImportOutcome ImportCards(int dirfd, FileSystem& fs, std::string_view bytes,
+// nothing. The input is read only as far as the first thing wrong in it; an
+// input of no bytes is refused. Throws CsvError for the input (its line and
+// column), ColumnError for columns it does not have, CommandFailure for the
+// card files or an input that cannot be read; either way nothing has
+// changed.
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const ImportOptions& options);
 
 }  // namespace tabulon::cli

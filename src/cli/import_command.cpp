@@ -2,7 +2,6 @@
 // then added to the card files under the directory lock.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/byte_source.hpp"
 #include "cli/character_set.hpp"
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
@@ -24,29 +24,32 @@
 namespace tabulon::cli {
 namespace {
 
-std::string ReadInput(const std::string& file, const std::string& shown) {
-    const bool stdinput = file == "-";
-    const int fd = stdinput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenInput(const std::string& file, const std::string& shown) {
+    if (file == "-") return STDIN_FILENO;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw CommandFailure{FileProblem(shown, errno)};
-    std::string text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        text.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int err = errno;
-            if (!stdinput) ::close(fd);
-            throw CommandFailure{FileProblem(shown, err)};
-        }
-        if (got == 0) break;
-        text.append(buf, static_cast<std::size_t>(got));
-    }
-    if (!stdinput) ::close(fd);
-    return text;
+    return fd;
 }
+
+// The file named on the command line, or standard input for "-", open for
+// reading as the import goes; a file is closed at the end.
+class InputFile {
+  public:
+    InputFile(const std::string& file, const std::string& shown)
+        : fd_(OpenInput(file, shown)), source_(fd_, shown) {}
+    ~InputFile() {
+        if (fd_ != STDIN_FILENO) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Its bytes, read as far as the import needs; count() says how many.
+    ByteSource& source() { return source_; }
+
+  private:
+    int fd_;
+    DescriptorSource source_;
+};
 
 // What --dry-run says would happen.
 std::string DryRunReport(const ImportOutcome& o, bool replace) {
@@ -91,7 +94,7 @@ int RunImport(const Arguments& a) {
         if (lock && lock->error() == EWOULDBLOCK)
             throw CommandFailure{std::string(kDirectoryInUse)};
 
-        const std::string csv = ReadInput(a.file, shown);
+        InputFile input(a.file, shown);
         options.delimiter = a.delimiter;
         options.header = a.header;
         options.replace = a.replace;
@@ -100,7 +103,8 @@ int RunImport(const Arguments& a) {
         options.joinLines = a.joinLines;
         options.titlesFromHeader = a.titlesFromHeader;
         options.characterSet = a.encoding;
-        const ImportOutcome outcome = ImportCards(AT_FDCWD, PosixFileSystem(), csv, options);
+        const ImportOutcome outcome =
+            ImportCards(AT_FDCWD, PosixFileSystem(), input.source(), options);
         for (const std::string& note : outcome.notes) Say(shown + ": " + note);
         if (outcome.joined > 0)
             Say(shown + ": " + std::to_string(outcome.joined) +
@@ -114,8 +118,7 @@ int RunImport(const Arguments& a) {
         if (a.replace && outcome.counter == 0) Say("every card replaced: 0 cards now");
         return 0;
     } catch (const CsvError& e) {
-        Say(shown + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
-            ": " + e.message);
+        Say(shown + ": " + Described(e));
         return 1;
     } catch (const ColumnError& e) {
         Say(shown + ": --columns: " + e.message);

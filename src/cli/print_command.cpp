@@ -11,8 +11,8 @@
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/read_only_file.hpp"
-#include "printing/printer.hpp"
 #include "printing/print_cards.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_lock.hpp"
 

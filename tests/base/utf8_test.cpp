@@ -29,6 +29,26 @@ TEST(Utf8, EachLengthAtItsBounds) {
         std::string out = "x";  // appended to, not replaced
         AppendUtf8(out, c.code);
         EXPECT_EQ(out, "x" + c.bytes) << std::hex << static_cast<unsigned>(c.code);
+        char32_t back = 0;
+        EXPECT_EQ(DecodeUtf8(out, 1, back), c.bytes.size());
+        EXPECT_EQ(back, c.code);
+    }
+}
+
+TEST(Utf8, WhatIsNotUtf8DecodesToNothing) {
+    const std::string cases[] = {
+        "\x80",              // a continuation byte first
+        "\xC3",              // cut short
+        "\xC3(",             // not continued
+        "\xC0\xAF",          // overlong
+        "\xE0\x80\xAF",      // overlong
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
+        "\xFF",
+    };
+    for (const std::string& bytes : cases) {
+        char32_t c = 0;
+        EXPECT_EQ(DecodeUtf8(bytes, 0, c), 0u) << bytes;
     }
 }
 

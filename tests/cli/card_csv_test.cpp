@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,11 @@ struct Read {
     std::vector<CardRecord> cards;
 };
 
-Read ReadCards(std::string_view text, const CardCsvOptions& options) {
+// The text read whole, or handed to the reader `chunk` bytes at a time.
+Read ReadCards(std::string_view text, const CardCsvOptions& options, std::size_t chunk = SIZE_MAX) {
     std::string records;
-    Read r{ReadCardCsv(text, options, records), {}};
+    StringSource source(text, chunk);
+    Read r{ReadCardCsv(source, options, records), {}};
     EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
     for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
         CardRecord card;
@@ -35,6 +38,19 @@ Read ReadCards(std::string_view text, const CardCsvOptions& options) {
         r.cards.push_back(card);
     }
     return r;
+}
+
+// A byte a terminal would act on, raw in a message: a C0 control, DEL or a
+// C1 control in UTF-8.
+bool HoldsControl(std::string_view message) {
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(message[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < message.size() &&
+            static_cast<unsigned char>(message[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
 }
 
 struct ReadCase {
@@ -82,12 +98,30 @@ TEST(CardCsvReader, Cases) {
          header + "\"x\r\ny\"\r\n",
          {},
          CsvError{2, 1, "a line break inside a value (--join-lines makes it a blank)"}},
-        {"a lone CR is a line break in the value",
-         header + "x\ry\r\n",
+        {"a lone CR ends a row", header + "x\ry\r\n", {{"x"}, {"y"}}},
+        {"lone CR line ends throughout", "a,b\rx,y\rz\r", {{"x", "y"}, {"z"}}},
+        {"lines counted in a file of lone CRs",
+         "a\rx\r\r" + std::string(26, 'w') + "\r",
+         {},
+         CsvError{4, 1, "26 characters"}},
+        {"a lone CR, then CR LF: an empty line between",
+         header + "x\r\r\n" + std::string(26, 'w'),
+         {},
+         CsvError{4, 1, "26 characters"}},
+        {"a lone CR inside quotes is a line break in the value",
+         "a\r\"x\ry\"\r",
          {},
          CsvError{2, 1, "a line break inside a value"}},
         {"lines counted across a quoted line break",
          "\"a\nb\",c\r\nok,\xFF\r\n",
+         {},
+         CsvError{3, 2, "not valid UTF-8"}},
+        {"lines counted across a quoted lone CR",
+         "\"a\rb\",c\rok,\xFF\r",
+         {},
+         CsvError{3, 2, "not valid UTF-8"}},
+        {"a quoted CR LF counted once",
+         "\"a\r\nb\",c\r\nok,\xFF\r\n",
          {},
          CsvError{3, 2, "not valid UTF-8"}},
         {"broken quote never closed",
@@ -117,26 +151,69 @@ TEST(CardCsvReader, Cases) {
          header + "x,1\xE2\x82\xAC\r\n",
          {},
          CsvError{2, 2, "\"\xE2\x82\xAC\" (character 2) has no code page 437 form"}},
-        {"a tab has no code page 437 form",
+        // Characters a terminal would act on or not show are named.
+        {"a tab, named",
          header + "a\tb\r\n",
          {},
-         CsvError{2, 1, "has no code page 437 form"}},
+         CsvError{2, 1, "U+0009 (tab) (character 2) has no code page 437 form"}},
+        {"a NUL, named, with a hint at UTF-16",
+         header + std::string("x\0", 2) + "\r\n",
+         {},
+         CsvError{2, 1,
+                  "U+0000 (character 2) has no code page 437 form (if the input is UTF-16, "
+                  "--encoding UTF-16LE or UTF-16BE reads it)"}},
+        {"an escape, named",
+         header + "\x1B[2J\r\n",
+         {},
+         CsvError{2, 1, "U+001B (escape) (character 1) has no code page 437 form"}},
+        {"a C1 control, named",
+         header + "ab\xC2\x9B\r\n",
+         {},
+         CsvError{2, 1, "U+009B (character 3) has no code page 437 form"}},
+        {"DEL, named", header + "\x7F\r\n", {}, CsvError{2, 1, "U+007F (delete) (character 1)"}},
+        {"a byte-order mark inside a value, named",
+         header + "x,y\xEF\xBB\xBF\r\n",
+         {},
+         CsvError{2, 2, "U+FEFF (byte-order mark) (character 2) has no code page 437 form"}},
+        {"a byte-order mark at the start of a later line, named",
+         header + "\xEF\xBB\xBFx\r\n",
+         {},
+         CsvError{2, 1, "U+FEFF (byte-order mark) (character 1)"}},
+        {"a direction override, named",
+         header + "\xE2\x80\xAEx\r\n",
+         {},
+         CsvError{2, 1, "U+202E (right-to-left override) (character 1)"}},
+        {"UTF-16 with its byte-order mark, read as UTF-8",
+         std::string("\xFF\xFEN\0a\0\r\0\n\0x\0", 12),
+         {},
+         CsvError{1, 1,
+                  "not valid UTF-8 (character 1) (the input starts with a UTF-16 byte-order "
+                  "mark: --encoding UTF-16 reads it)"}},
+        {"big-endian UTF-16 with its byte-order mark",
+         std::string("\xFE\xFF\0N\0a", 6),
+         {},
+         CsvError{1, 1, "(the input starts with a UTF-16 byte-order mark"}},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        CardCsvOptions options;
-        options.truncate = c.truncate;
-        try {
-            const Read got = ReadCards(c.input, options);
-            ASSERT_FALSE(c.error) << "no error";
-            ASSERT_EQ(got.cards.size(), c.cards.size());
-            for (std::size_t i = 0; i < got.cards.size(); ++i)
-                EXPECT_EQ(Values(got.cards[i]), c.cards[i]);
-        } catch (const CsvError& e) {
-            ASSERT_TRUE(c.error) << e.message;
-            EXPECT_EQ(e.line, c.error->line) << e.message;
-            EXPECT_EQ(e.column, c.error->column) << e.message;
-            EXPECT_NE(e.message.find(c.error->message), std::string::npos) << e.message;
+    // Whole, and a byte at a time: a block may end anywhere, a CR LF or a
+    // doubled quote cut in two included.
+    for (const std::size_t chunk : {SIZE_MAX, std::size_t{1}}) {
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chunk == 1 ? ", a byte at a time" : ""));
+            CardCsvOptions options;
+            options.truncate = c.truncate;
+            try {
+                const Read got = ReadCards(c.input, options, chunk);
+                ASSERT_FALSE(c.error) << "no error";
+                ASSERT_EQ(got.cards.size(), c.cards.size());
+                for (std::size_t i = 0; i < got.cards.size(); ++i)
+                    EXPECT_EQ(Values(got.cards[i]), c.cards[i]);
+            } catch (const CsvError& e) {
+                ASSERT_TRUE(c.error) << e.message;
+                EXPECT_EQ(e.line, c.error->line) << e.message;
+                EXPECT_EQ(e.column, c.error->column) << e.message;
+                EXPECT_NE(e.message.find(c.error->message), std::string::npos) << e.message;
+                EXPECT_FALSE(HoldsControl(e.message)) << e.message;
+            }
         }
     }
 }
@@ -166,6 +243,13 @@ TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
     EXPECT_EQ(got.notes[0],
               "line 1, column 4: the title \"A title much too long\" is cut to 14 characters");
 
+    // A title of several lines is quoted with its line breaks named.
+    options.joinLines = true;
+    EXPECT_EQ(ReadCards("\"Post\r\ncode and town\"\r\n", options).csv.notes,
+              std::vector<std::string>{"line 1, column 1: the title \"Post<U+000D><U+000A>code "
+                                       "and town\" is cut to 14 characters"});
+    options.joinLines = false;
+
     // Titles not taken: a header the code page cannot hold is no error.
     EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", CardCsvOptions{}));
     options.takeTitles = true;
@@ -189,6 +273,39 @@ TEST(CardCsvReader, JoinLines) {
         ADD_FAILURE() << "no error";
     } catch (const CsvError& e) {
         EXPECT_EQ(e.message, "26 characters, more than the field's 25 (--truncate cuts them)");
+    }
+}
+
+// One-letter rows, as "yes a" writes them, until far past the limit.
+class EndlessRows : public ByteSource {
+    std::size_t ReadSome(char* buf, std::size_t n) override {
+        if (at_ >= kFarPast) return 0;
+        for (std::size_t i = 0; i < n; ++i, ++at_) buf[i] = at_ % 2 == 0 ? 'a' : '\n';
+        return n;
+    }
+    static constexpr std::uint64_t kFarPast = 1 << 18;
+    std::uint64_t at_ = 0;
+};
+
+// The first card past the limit is refused at its line, and the input is
+// read no further than a block past it.
+TEST(CardCsvReader, TheLimitStopsTheReading) {
+    for (const int before : {0, 32766, kMaxRecordNumber}) {
+        SCOPED_TRACE(before);
+        EndlessRows input;
+        CardCsvOptions options;
+        options.cardsBefore = before;
+        std::string records;
+        try {
+            ReadCardCsv(input, options, records);
+            ADD_FAILURE() << "no error";
+        } catch (const CsvError& e) {
+            EXPECT_EQ(Described(e), "line " + std::to_string(kMaxRecordNumber - before + 2) +
+                                        ": the cards would number 32768, past the limit of 32767");
+        }
+        const auto room = static_cast<std::size_t>(kMaxRecordNumber - before);
+        EXPECT_EQ(records.size(), room * kRecordSize);
+        EXPECT_LE(input.count(), (room + 2) * 2 + (1 << 16));
     }
 }
 

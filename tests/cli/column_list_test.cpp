@@ -30,7 +30,8 @@ Read ReadWith(std::string_view list, std::string_view text, bool header = true) 
         options.header = header;
         options.columns = &columns;
         std::string records;
-        ReadCardCsv(text, options, records);
+        StringSource source(text);
+        ReadCardCsv(source, options, records);
         for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
             std::vector<std::string> card;
             for (int k = 1; k <= kFieldCount; ++k) {
@@ -68,6 +69,7 @@ TEST(Columns, ChooseByNameOrNumber) {
         {"5", {{"b@x"}, {}}},  // a name there twice, chosen by its number
         {"Name,Mobile", {}, "\"Mobile\" is not in the header"},
         {"name", {}, "\"name\" is not in the header"},
+        {"\x1B[2J\tx", {}, "\"<U+001B>[2J<U+0009>x\" is not in the header"},  // named, not sent
         {"E-mail",
          {},
          "\"E-mail\" stands twice in the header, as columns 3 and 5; give its number instead"},
@@ -79,6 +81,7 @@ TEST(Columns, ChooseByNameOrNumber) {
         {"", {}, "no entry chooses a column"},
         {"\"Name", {}, "entry 1: a quote opened here is never closed"},
         {"Name\nTown", {}, "the list of columns is one line, without a line break"},
+        {"Name\rTown", {}, "the list of columns is one line, without a line break"},
         // A value refused names the column in the file and the field it was for.
         {",,,,,,,,,Town",
          {},

@@ -38,7 +38,8 @@ Files Read(const TempDir& d) {
 std::string Failure(const TempDir& d, const std::string& csv, ImportOptions o = {},
                     FileSystem& fs = PosixFileSystem()) {
     try {
-        ImportCards(d.fd(), fs, csv, o);
+        StringSource input(csv);
+        ImportCards(d.fd(), fs, input, o);
     } catch (const CommandFailure& f) {
         return f.message;
     } catch (const CsvError& e) {
@@ -123,8 +124,8 @@ TEST(ImportCards, ReplaceAndTheLimit) {
     d.Write("zapis.dat", many);
     d.Write("data.idx", " 32766 \r\n");
     o.replace = false;
-    EXPECT_NE(Failure(d, "x\r\ny\r\n", o).find("would number 32768, past the limit of 32767"),
-              std::string::npos);
+    EXPECT_EQ(Failure(d, "x\r\ny\r\n", o),
+              "line 2: the cards would number 32768, past the limit of 32767");
     EXPECT_EQ(d.Read("data.idx"), " 32766 \r\n");
     ASSERT_EQ(Failure(d, "x\r\n", o), "");
     EXPECT_EQ(d.Read("data.idx"), " 32767 \r\n");
@@ -151,7 +152,8 @@ TEST(ImportCards, DryRunWritesNothing) {
     d.Write("data.idx", " 1 \r\n");
     ImportOptions o;
     o.dryRun = true;
-    const ImportOutcome out = ImportCards(d.fd(), PosixFileSystem(), "T\r\nb\r\nc\r\n", o);
+    StringSource input("T\r\nb\r\nc\r\n");
+    const ImportOutcome out = ImportCards(d.fd(), PosixFileSystem(), input, o);
     EXPECT_EQ(out.added, 2);
     EXPECT_EQ(out.first, 2);
     EXPECT_EQ(out.counter, 3);
@@ -226,7 +228,8 @@ std::string TitlesOf(const std::vector<std::string>& titles) {
 std::string Refusal(const TempDir& d, const std::string& input, const ImportOptions& o,
                     ImportOutcome* outcome = nullptr) {
     try {
-        const ImportOutcome got = ImportCards(d.fd(), PosixFileSystem(), input, o);
+        StringSource source(input);
+        const ImportOutcome got = ImportCards(d.fd(), PosixFileSystem(), source, o);
         if (outcome) *outcome = got;
     } catch (const CsvError& e) {
         return "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " +
@@ -235,6 +238,20 @@ std::string Refusal(const TempDir& d, const std::string& input, const ImportOpti
         return e.message;
     }
     return "";
+}
+
+// Rows ended by a lone CR, as older spreadsheets write them, are cards.
+TEST(ImportCards, LoneCrLineEnds) {
+    TempDir d;
+    d.Write("setdata.dat", TitlesOf({"Name", "Town"}));
+    ImportOptions o;
+    ASSERT_EQ(Failure(d, "Name,Town\rAnn,Leeds\rBob,York\r", o), "");
+    EXPECT_EQ(d.Read("zapis.dat"), CardOf({"Ann", "Leeds"}) + CardOf({"Bob", "York"}));
+    EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
+    o.replace = true;
+    ASSERT_EQ(Failure(d, "Name,Town\rCy,Hull\r", o), "");
+    EXPECT_EQ(d.Read("zapis.dat"), CardOf({"Cy", "Hull"}));
+    EXPECT_EQ(d.Read("setdata.dat"), TitlesOf({"Name", "Town"}));
 }
 
 TEST(ImportCards, ADesktopClientsExportInWindows1252) {

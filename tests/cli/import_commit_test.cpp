@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "cli/byte_source.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/import_cards.hpp"
 #include "ops/operations.hpp"
@@ -77,7 +78,8 @@ std::string Import(const Scenario& s, const Start& start, FileSystem& fs) {
     ImportOptions o;
     o.replace = start.replace;
     try {
-        ImportCards(s.dir.fd(), fs, csv, o);
+        StringSource input(csv);
+        ImportCards(s.dir.fd(), fs, input, o);
     } catch (const CommandFailure& f) {
         return f.message;
     }
@@ -172,7 +174,8 @@ TEST(ImportCommit, LeftoverWorkFilesGoWithAnyImport) {
         for (const char* work : works) s.dir.Write(work, "left");
         ImportOptions o;
         o.dryRun = dryRun;
-        ImportCards(s.dir.fd(), PosixFileSystem(), csv, o);
+        StringSource input(csv);
+        ImportCards(s.dir.fd(), PosixFileSystem(), input, o);
         SCOPED_TRACE(std::string(csv) + (dryRun ? ", dry run" : ""));
         for (const char* work : works) EXPECT_EQ(s.dir.Exists(work), dryRun) << work;
         EXPECT_EQ(s.dir.Read("temp.dat"), Card("sort's"));
@@ -189,7 +192,8 @@ TEST(ImportCommit, AnEmptyInputIsRefusedAndTouchesNothing) {
         o.replace = replace;
         std::string failure;
         try {
-            ImportCards(s.dir.fd(), PosixFileSystem(), "", o);
+            StringSource input("");
+            ImportCards(s.dir.fd(), PosixFileSystem(), input, o);
         } catch (const CommandFailure& f) {
             failure = f.message;
         }

@@ -195,6 +195,9 @@ TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
     d.Write("data.idx", " 1 \r\n");
     d.Write("bad.csv", "Name,Town\r\nAnn,Leeds\r\nBob,\"Hull\r\n");
     d.Write("long.csv", "Name\r\n" + std::string(26, 'x') + "\r\n");
+    d.Write("nul.csv", std::string("Name\r\n\0x\r\n", 10));
+    d.Write("escape.csv", "Name\r\n\x1B]0;title\x07\r\n");
+    d.Write("utf16.csv", std::string("\xFF\xFEN\0a\0m\0e\0\r\0\n\0", 14));
     const auto before = Snapshot(d);
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"import", "bad.csv"}, "bad.csv: line 3, column 2: a quote opened here is never closed"},
@@ -202,6 +205,16 @@ TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
          "long.csv: line 2, column 1: 26 characters, more than the "
          "field's 25 (--truncate cuts them)"},
         {{"import", "nothing.csv"}, "nothing.csv: No such file or directory"},
+        // Characters a terminal would act on are named, never sent.
+        {{"import", "nul.csv"},
+         "nul.csv: line 2, column 1: U+0000 (character 1) has no code page 437 form (if the "
+         "input is UTF-16, --encoding UTF-16LE or UTF-16BE reads it)"},
+        {{"import", "escape.csv"},
+         "escape.csv: line 2, column 1: U+001B (escape) (character 1) has no code page 437 "
+         "form"},
+        {{"import", "utf16.csv"},
+         "utf16.csv: line 1, column 1: not valid UTF-8 (character 1) (the input starts with a "
+         "UTF-16 byte-order mark: --encoding UTF-16 reads it)"},
     };
     for (const auto& [args, what] : cases) {
         std::vector<std::string> all{"-C", d.path()};
@@ -215,6 +228,44 @@ TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
     const CommandRun run = RunTabulon({"-C", d.path(), "import", "--truncate", "long.csv"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(d.Read("zapis.dat"), Card("old") + Card(std::string(25, 'x')));
+}
+
+// An endless input through a pipe, as from "yes a": import refuses it at the
+// first card past the limit, without holding more than those cards, and
+// the writer, no longer read, ends by SIGPIPE as in a shell pipeline.
+TEST(CommandLineE2E, AnEndlessInputIsRefusedAtTheLimit) {
+    TempDir d;
+    std::string rows;
+    for (int i = 0; i < 32768; ++i) rows += "a\n";  // 64 KiB
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        close(fds[0]);
+        for (int block = 0; block < 4096; ++block) {  // 256 MiB, should all of it be read
+            for (std::size_t done = 0; done < rows.size();) {
+                const ssize_t n = write(fds[1], rows.data() + done, rows.size() - done);
+                if (n < 0 && errno != EINTR) _exit(3);
+                if (n > 0) done += static_cast<std::size_t>(n);
+            }
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    const CommandRun run = RunTabulon({"-C", d.path(), "import", "-"}, {.stdinFd = fds[0]});
+    close(fds[0]);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "tabulon: standard input: line 32769: the cards would number 32768, past the "
+              "limit of 32767\n");
+    // The sanitizers' shadow memory rules out a limit on the address space;
+    // the peak resident set is measured instead.
+    EXPECT_LT(run.peakRssKiB, 128 * 1024);
+    EXPECT_EQ(WaitStatus(writer), 128 + SIGPIPE);
+    EXPECT_TRUE(Snapshot(d).empty());
 }
 
 TEST(CommandLineE2E, ImportDryRunAndCutTitles) {

@@ -87,7 +87,10 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        Redirect(io.File("in"), O_RDONLY, STDIN_FILENO);
+        if (o.stdinFd >= 0)
+            dup2(o.stdinFd, STDIN_FILENO);
+        else
+            Redirect(io.File("in"), O_RDONLY, STDIN_FILENO);
         if (o.stdoutFd >= 0)
             dup2(o.stdoutFd, STDOUT_FILENO);
         else

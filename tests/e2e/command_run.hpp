@@ -28,6 +28,7 @@ struct CommandOptions {
     // single allocation. 0: no ceiling. A test of memory use compares
     // peakRssKiB with its limit as well.
     std::size_t memoryCeiling = 0;
+    int stdinFd = -1;  // standard input from this descriptor instead of `input`
 };
 
 CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions& o = {});
