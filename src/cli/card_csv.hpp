@@ -18,7 +18,12 @@
 
 namespace tabulon::cli {
 
-inline constexpr std::array<int, kFieldCount> kAllFields{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+// Every field's number, 1 to kFieldCount, in order.
+inline constexpr std::array<int, kFieldCount> kAllFields = [] {
+    std::array<int, kFieldCount> fields{};
+    for (int k = 1; k <= kFieldCount; ++k) fields[static_cast<std::size_t>(k - 1)] = k;
+    return fields;
+}();
 
 // The titles as the header row names them: without their trailing blanks,
 // "Field N" for an empty one.
