@@ -12,7 +12,10 @@ BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies from the
 # binary; CPack finds the binaries with file.
 PACKAGE_DEPS := dpkg-dev file
-TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc $(PACKAGE_DEPS)
+# The package is checked as the distribution checks it: lintian, and
+# devscripts' hardening-check; the completions are tried in bash and zsh.
+PACKAGE_CHECK_DEPS := lintian devscripts zsh
+TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc $(PACKAGE_DEPS) $(PACKAGE_CHECK_DEPS)
 BENCH_DEPS := libbenchmark-dev
 JOBS ?= $(shell nproc)
 
