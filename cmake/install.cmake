@@ -39,18 +39,26 @@ set(TABULON_MAINTAINER "TABULON developers <tabulon@example.org>"
 # so the two never differ. Its date is SOURCE_DATE_EPOCH's when that is set,
 # else the time of the commit built, else now: the same sources make the
 # same package.
+set(commit_time "")
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     find_package(Git QUIET)
     if(GIT_FOUND)
         execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
                         OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
                         RESULT_VARIABLE git_status ERROR_QUIET)
-        if(git_status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
-            set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+        if(NOT git_status EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
+            set(commit_time "")
         endif()
     endif()
 endif()
+# string(TIMESTAMP) takes its time from SOURCE_DATE_EPOCH when that is set.
+if(commit_time)
+    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+endif()
 string(TIMESTAMP TABULON_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+if(commit_time)
+    unset(ENV{SOURCE_DATE_EPOCH})
+endif()
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${changelog} @ONLY)
 add_custom_command(

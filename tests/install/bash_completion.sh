@@ -72,7 +72,7 @@ for command in $commands; do
 done
 expect "an option by its start" "$(lines --dry-run --delimiter)" tabulon import --d
 
-# Directories after -C, in either form of the line.
+# Directories after -C.
 mkdir cards 'old cards'
 : >notes.csv
 expect "directories after -C" "$(lines cards 'old cards')" tabulon -C ''
@@ -82,6 +82,9 @@ expect "directories after -C that start so" "old cards" tabulon -C o
 expect "import's FILE" "$(lines - cards notes.csv 'old cards')" tabulon import ''
 expect "import's FILE after options" "notes.csv" tabulon import --replace n
 expect "after import's FILE" "" tabulon import notes.csv ''
+
+printf 'x\n' >cards/people.csv
+expect "import's FILE from -C's directory" "people.csv" tabulon -C cards import p
 
 # --encoding: the character sets iconv knows.
 contains "--encoding" UTF-8 tabulon import --encoding ''
