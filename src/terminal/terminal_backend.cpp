@@ -196,16 +196,16 @@ struct TerminalBackend::State {
 
 std::string TerminalBackend::Refusal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return "tabulon: standard input and output must be a terminal";
+        return "standard input and output must be a terminal";
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') return "tabulon: TERM is not set";
+    if (term == nullptr || *term == '\0') return "TERM is not set";
     int err = 0;
     if (setupterm(term, STDOUT_FILENO, &err) != OK)
-        return std::string("tabulon: unknown terminal type \"") + term + "\"";
+        return std::string("unknown terminal type \"") + term + "\"";
     bool addressable = Capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable)
-        return std::string("tabulon: the terminal \"") + term + "\" cannot position the cursor";
+        return std::string("the terminal \"") + term + "\" cannot position the cursor";
     return {};
 }
 
@@ -419,7 +419,7 @@ void TerminalBackend::State::CheckExit() {
 }
 
 void TerminalBackend::State::TerminalGone(const char* why) {
-    exitMessage = std::string("tabulon: ") + why;
+    exitMessage = why;
     throw ProgramExit(1);
 }
 
