@@ -44,9 +44,10 @@ std::string BashTables() {
         for (const Option* o : c->options) {
             list += (list.empty() ? "" : " ") + std::string(o->name);
             if (!o->value.empty()) list += '=';
-            if (const std::string choices = Choices(o->value); !choices.empty())
-                values += "        " + std::string(o->name) + ") echo " + SingleQuoted(choices) +
-                          " | tr ' ' '\\n' ;;\n";
+            const std::string branch = "        " + std::string(o->name) + ") ";
+            const std::string choices = Choices(o->value);
+            if (!choices.empty() && values.find(branch) == std::string::npos)
+                values += branch + "echo " + SingleQuoted(choices) + " | tr ' ' '\\n' ;;\n";
         }
         options += "        " + name + ") echo " + SingleQuoted(list) + " ;;\n";
         if (c->takesFile) files += "        " + name + ") return 0 ;;\n";
