@@ -1,14 +1,15 @@
 #include "cli/export_cards.hpp"
 
-#include <algorithm>
 #include <vector>
 
+#include "base/run_error.hpp"
 #include "cli/card_csv.hpp"
-#include "cli/card_snapshot.hpp"
 #include "cli/column_list.hpp"
-#include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/store_words.hpp"
+#include "store/card_snapshot.hpp"
 #include "store/card_store.hpp"
+#include "store/numbered_cards.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -30,46 +31,47 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
 }  // namespace
 
 int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
-    try {
-        CardSnapshot files(dirfd, fs, a.header || a.columns);
-        ReadOnlyFile& records = files.records();
-        // The cards FIND and PRINT go through: a partial
-        // last card of half a card or more counts, its missing bytes code 0.
-        const int total = CountRoundedToNearest(records.size());
-        const int last = std::min(total, kMaxRecordNumber);
-        std::vector<int> fields(kAllFields.begin(), kAllFields.end());
-        if (a.columns) {
-            try {
-                fields = ChosenFields(*a.columns, files.titles());
-            } catch (const ColumnError& e) {
-                Say("--columns: " + e.message);
-                return 1;
-            }
-        }
-        std::string out;
-        if (a.header) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
-
-        std::vector<CardRecord> block(kCardsPerRead);
-        for (int first = 0; first < last; first += kCardsPerRead) {
-            const int n = std::min(kCardsPerRead, last - first);
-            std::fill(block.begin(), block.begin() + n, CardRecord{});
-            records.ReadAt(static_cast<std::int64_t>(first) * kRecordSize, block.data(),
-                           static_cast<std::size_t>(n) * kRecordSize);
-            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter, fields);
-            if (const int status = output.Add(out); status != 0) return status;
-        }
-        if (const int status = output.Flush(out); status != 0) return status;
-        if (total > last) {
-            Say(std::string(kRecordFile) + " holds " + std::to_string(total) +
-                " cards; only the first " + std::to_string(kMaxRecordNumber) +
-                " have numbers and were written");
-            return 1;
-        }
-        return 0;
-    } catch (const CommandFailure& f) {
-        Say(f.message);
+    CardSnapshot files(dirfd, fs, a.header || a.columns);
+    if (const FileLook* failed = files.failed()) {
+        Say(LookProblem(*failed));
         return 1;
     }
+    if (files.unsettled()) {
+        Say(std::string(kRecordFile) +
+            (a.header || a.columns ? " and " + std::string(kTitleFile) + " were" : " was") +
+            " replaced again and again while being read; try again");
+        return 1;
+    }
+    std::vector<int> fields(kAllFields.begin(), kAllFields.end());
+    if (a.columns) {
+        try {
+            fields = ChosenFields(*a.columns, files.titles());
+        } catch (const ColumnError& e) {
+            Say("--columns: " + e.message);
+            return 1;
+        }
+    }
+    std::string out;
+    if (a.header) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
+
+    NumberedCards cards(files.records(), kCardsPerRead);
+    try {
+        for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
+            for (const CardRecord& card : batch) AppendCardRow(out, card, a.delimiter, fields);
+            if (const int status = output.Add(out); status != 0) return status;
+        }
+    } catch (const RunError&) {
+        Say(LookProblem(files.records().look()));  // the failure is noted there
+        return 1;
+    }
+    if (const int status = output.Flush(out); status != 0) return status;
+    if (cards.count().tooMany()) {
+        Say(std::string(kRecordFile) + " holds " + std::to_string(cards.count().numbered) +
+            " cards; only the first " + std::to_string(kMaxRecordNumber) +
+            " have numbers and were written");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace tabulon::cli

@@ -1,9 +1,8 @@
 #pragma once
 // Import's work on a card directory, without the command line around it:
 // the whole input checked first, then the cards added where ADD RECORD
-// would put the next one (or put in place of all of them), the counter
-// following, through work files renamed over the card files in an order
-// that never leaves the counter ahead of the cards.
+// would put the next one (the store's append plan) or put in place of all
+// of them, the counter following (the store's replacement of every card).
 
 #include <optional>
 #include <string>
@@ -37,12 +36,20 @@ struct ImportOutcome {
     std::vector<std::string> notes;  // for standard error: titles cut
 };
 
-// The caller holds the directory lock, unless it is a dry run, which writes
+class CardReader;
+
+// The cards a reader yields, added or put in place of every card (replace);
+// of the options only replace, dryRun and titlesFromHeader count here. The
+// caller holds the directory lock, unless it is a dry run, which writes
 // nothing. The input is read only as far as the first thing wrong in it; an
-// input of no bytes is refused. Throws CsvError for the input (its line and
-// column), ColumnError for columns it does not have, CommandFailure for the
-// card files or an input that cannot be read; either way nothing has
-// changed.
+// input of no bytes is refused. Throws the reader's errors for the input,
+// CommandFailure for the card files or an input that cannot be read;
+// either way nothing has changed.
+ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
+                          const ImportOptions& options);
+
+// The same for CSV: throws CsvError for the input (its line and column),
+// ColumnError for columns it does not have.
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const ImportOptions& options);
 

@@ -15,6 +15,7 @@
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/counted.hpp"
+#include "cli/csv_card_reader.hpp"
 #include "cli/csv_reader.hpp"
 #include "cli/import_cards.hpp"
 #include "cli/options.hpp"
@@ -102,8 +103,8 @@ int RunImport(const Arguments& a) {
         options.joinLines = a.joinLines;
         options.titlesFromHeader = a.titlesFromHeader;
         options.characterSet = a.encoding;
-        const ImportOutcome outcome =
-            ImportCards(AT_FDCWD, PosixFileSystem(), input.source(), options);
+        CsvCardReader reader(input.source(), options);
+        const ImportOutcome outcome = ImportCards(AT_FDCWD, PosixFileSystem(), reader, options);
         for (const std::string& note : outcome.notes) Say(shown + ": " + note);
         if (outcome.joined > 0)
             Say(shown + ": " + std::to_string(outcome.joined) +

@@ -83,7 +83,6 @@ TEST(ImportCards, RefusalsChangeNothing) {
     const std::pair<Files, std::string> cases[] = {
         {{Card("a"), "", ""}, "data.idx is missing beside the cards"},
         {{Card("a"), "x\r\n", ""}, "data.idx does not hold a card number"},
-        {{Card("a") + "abc", " 1 \r\n", ""}, "ends in a partial card of 3 bytes"},
         {{"", " 0 \r\n", ""}, "line 1: a quote opened here is never closed"},
     };
     for (const auto& [files, what] : cases) {

@@ -8,7 +8,9 @@
 // before the records, once after), so that its value is never ahead of the
 // cards at any moment. A failure at any step puts back the files already
 // replaced, from their old content, in the reverse order, and removes the
-// work files.
+// work files. Every failure is raised as a RunError with its code, and
+// noted (failure()) with the step and the file, for a caller that says it
+// in words.
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +19,19 @@
 
 #include "store/card_store.hpp"
 
-namespace tabulon::cli {
+namespace tabulon {
 
-// Removes the work files that a replacement cut short left beside the record,
-// title and counter files, whether or not this replacement writes the file.
-// Throws CommandFailure, nothing else changed.
-void RemoveLeftoverWorkFiles(CardStore& store);
+struct ReplaceFailure {
+    enum class Step { RemovingLeftover, Writing, Replacing };
+    Step step = Step::Writing;
+    // The work file removed or written, or the card file being replaced.
+    std::string file;
+    int code = 0;
+    // After a failed replacing: the card file whose old content could not
+    // be put back, and why; empty when everything was put back.
+    std::string notPutBack;
+    int notPutBackCode = 0;
+};
 
 class FileReplacer {
   public:
@@ -33,19 +42,25 @@ class FileReplacer {
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
 
+    // Removes the work files that a replacement cut short left beside the
+    // record, title and counter files, whether or not this one writes the
+    // file. Nothing else is changed when it fails.
+    void RemoveLeftovers();
     // old: the file's content now (nullopt when it does not exist), to put
-    // back on a failure. Each throws CommandFailure, nothing replaced.
+    // back on a failure. Nothing is replaced when either fails.
     void Prepare(const char* name, std::string bytes, std::optional<std::string> old);
     // The counter set to `value` at this point of the order. A second one
     // puts back the first one's value, and its work file, which has the same
     // name, is written when the first has been renamed into place.
     void PrepareCounter(std::int16_t value, std::optional<std::string> old);
-    // Throws CommandFailure after putting back what was replaced. Putting
-    // back stops at the first file it cannot put back, so that the files are
-    // left as one of the steps left them: each step keeps the counter at or
-    // behind the cards, whereas going on could put the old counter beside
-    // the new cards.
+    // Puts back what was replaced when a step fails. Putting back stops at
+    // the first file it cannot put back, so that the files are left as one
+    // of the steps left them: each step keeps the counter at or behind the
+    // cards, whereas going on could put the old counter beside the new cards.
     void Commit();
+
+    // The last failure, once one was raised.
+    const std::optional<ReplaceFailure>& failure() const { return failure_; }
 
   private:
     struct Replacement {
@@ -61,12 +76,14 @@ class FileReplacer {
     // The counter step before the one at index i, if any.
     const Replacement* EarlierCounter(std::size_t i) const;
     void PutBackOne(std::size_t i);
-    // Returns what could not be put back, or "".
-    std::string PutBack();
+    // Puts back what was replaced; notes in failure_ what could not be.
+    void PutBack();
+    void Note(ReplaceFailure::Step step, std::string file, int code);
 
     CardStore& store_;
     std::vector<Replacement> files_;
     bool committed_ = false;
+    std::optional<ReplaceFailure> failure_;
 };
 
-}  // namespace tabulon::cli
+}  // namespace tabulon

@@ -1,41 +1,24 @@
-#include "cli/file_replacer.hpp"
+#include "store/file_replacer.hpp"
 
 #include <algorithm>
 
 #include "base/run_error.hpp"
-#include "cli/command_failure.hpp"
+#include "store/leftovers.hpp"
 
-namespace tabulon::cli {
-namespace {
+namespace tabulon {
 
-// The store says what went wrong by its error code.
-std::string Problem(const RunError& e) {
-    switch (e.code()) {
-        case code::kDiskFull:
-            return "the disk is full";
-        case code::kPermissionDenied:
-            return "permission denied";
-        case code::kFileNotFound:
-            return "not found";
-        case code::kOutOfMemory:
-            return "out of memory";
-        case code::kPathAccess:
-            return "not a plain file, or an input/output error";
-        default:
-            return "a file error (code " + std::to_string(e.code()) + ")";
-    }
+void FileReplacer::Note(ReplaceFailure::Step step, std::string file, int code) {
+    failure_ = ReplaceFailure{step, std::move(file), code, "", 0};
 }
 
-}  // namespace
-
-void RemoveLeftoverWorkFiles(CardStore& store) {
-    for (const char* name : {kRecordFile, kTitleFile, kCounterFile}) {
-        const std::string work = WorkFileFor(name);
+void FileReplacer::RemoveLeftovers() {
+    for (const WorkFileName& work : WorkFiles()) {
+        if (work.of == WorkFileOf::Sort) continue;  // SORT's may be the only copy of the cards
         try {
-            if (store.Exists(work.c_str())) store.Delete(work.c_str());
+            if (store_.Exists(work.name.c_str())) store_.Delete(work.name.c_str());
         } catch (const RunError& e) {
-            throw CommandFailure{"removing the leftover work file " + work + ": " + Problem(e) +
-                                 " (the card files are unchanged)"};
+            Note(ReplaceFailure::Step::RemovingLeftover, work.name, e.code());
+            throw;
         }
     }
 }
@@ -76,8 +59,8 @@ void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<st
         WriteWork(r.name, bytes);
     } catch (const RunError& e) {
         Discard(r);
-        throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
-                             " (the card files are unchanged)"};
+        Note(ReplaceFailure::Step::Writing, WorkFileFor(r.name), e.code());
+        throw;
     }
     files_.push_back(std::move(r));
 }
@@ -89,8 +72,8 @@ void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string>
         try {
             store_.PrepareCounter(value);
         } catch (const RunError& e) {
-            throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
-                                 " (the card files are unchanged)"};
+            Note(ReplaceFailure::Step::Writing, WorkFileFor(r.name), e.code());
+            throw;
         }
     }
     files_.push_back(std::move(r));
@@ -132,10 +115,9 @@ void FileReplacer::Commit() {
             // A rename that went through before its directory sync failed
             // is put back too.
             if (!r.counter) r.replaced = WorkFileGone(r);
-            const std::string message = "replacing " + r.name + ": " + Problem(e);
-            const std::string lost = PutBack();
-            throw CommandFailure{
-                message + (lost.empty() ? " (the card files are unchanged)" : "; and " + lost)};
+            Note(ReplaceFailure::Step::Replacing, r.name, e.code());
+            PutBack();
+            throw;
         }
     }
     committed_ = true;
@@ -157,7 +139,7 @@ void FileReplacer::PutBackOne(std::size_t i) {
     }
 }
 
-std::string FileReplacer::PutBack() {
+void FileReplacer::PutBack() {
     for (std::size_t i = files_.size(); i-- > 0;) {
         Replacement& r = files_[i];
         if (!r.replaced) continue;
@@ -165,10 +147,11 @@ std::string FileReplacer::PutBack() {
             PutBackOne(i);
             r.replaced = false;
         } catch (const RunError& e) {
-            return "the old " + r.name + " could not be put back: " + Problem(e);
+            failure_->notPutBack = r.name;
+            failure_->notPutBackCode = e.code();
+            return;
         }
     }
-    return "";
 }
 
-}  // namespace tabulon::cli
+}  // namespace tabulon
