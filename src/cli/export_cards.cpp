@@ -8,6 +8,7 @@
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/export_rows.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon::cli {
@@ -29,7 +30,7 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
 
 }  // namespace
 
-int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
+int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& output) {
     try {
         CardSnapshot files(dirfd, fs, a.header || a.columns);
         ReadOnlyFile& records = files.records();
@@ -46,8 +47,9 @@ int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
                 return 1;
             }
         }
+        ExportRows rows(a, fields);
         std::string out;
-        if (a.header) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
+        if (a.header) rows.Header(out, files.titles());
 
         std::vector<CardRecord> block(kCardsPerRead);
         for (int first = 0; first < last; first += kCardsPerRead) {
@@ -55,9 +57,16 @@ int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
             std::fill(block.begin(), block.begin() + n, CardRecord{});
             records.ReadAt(static_cast<std::int64_t>(first) * kRecordSize, block.data(),
                            static_cast<std::size_t>(n) * kRecordSize);
-            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter, fields);
+            for (int i = 0; i < n; ++i) rows.Card(out, block[i], first + i + 1);
+            if (!rows.Streams()) continue;
             if (const int status = output.Add(out); status != 0) return status;
         }
+        rows.Finish(out);
+        if (const std::vector<std::string> refused = rows.RefusedLines(); !refused.empty()) {
+            for (const std::string& line : refused) Say(line);
+            return 1;
+        }
+        if (const std::string note = rows.Note(); !note.empty()) Say(note);
         if (const int status = output.Flush(out); status != 0) return status;
         if (total > last) {
             Say(std::string(kRecordFile) + " holds " + std::to_string(total) +

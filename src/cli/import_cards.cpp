@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "base/run_error.hpp"
-#include "cli/card_csv.hpp"
-#include "cli/character_set.hpp"
+#include "cli/card_csv_reader.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/counted.hpp"
 #include "cli/file_replacer.hpp"
@@ -49,11 +48,7 @@ bool HasNoTitles(const std::optional<std::string>& titles) {
 }  // namespace
 
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
-                          const ImportOptions& options) {
-    std::optional<ConvertedSource> converted;
-    if (!options.characterSet.empty()) converted.emplace(bytes, options.characterSet);
-    ByteSource& csv = converted ? *converted : bytes;
-
+                          const TransferOptions& options) {
     const std::optional<std::string> records = ReadCardFile(dirfd, fs, kRecordFile);
     const std::int64_t length = records ? static_cast<std::int64_t>(records->size()) : 0;
     const int count = CountRoundedDown(length);
@@ -94,21 +89,15 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
     }
 
     const std::optional<std::string> titleFile = ReadCardFile(dirfd, fs, kTitleFile);
-    CardCsvOptions read;
-    read.delimiter = options.delimiter;
-    read.header = options.header;
-    read.truncate = options.truncate;
-    read.joinLines = options.joinLines;
-    read.columns = options.columns ? &*options.columns : nullptr;
-    read.characterSet = options.characterSet;
-    read.takeTitles = options.header && (options.titlesFromHeader || HasNoTitles(titleFile));
-    read.cardsBefore = base;
+    FieldTitles titles;  // what a short title file lacks is code 0, never set
+    if (titleFile) titleFile->copy(reinterpret_cast<char*>(titles.bytes.data()), kTitlesSize);
+    const CardsThere there{base, HasNoTitles(titleFile) ? nullptr : &titles};
     // The new record file: the whole cards there, then the new ones. Room
     // for as many as there can be, which costs no memory until written.
     std::string newRecords;
     newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
     if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
-    CardCsv input = ReadCardCsv(csv, read, newRecords);
+    CardCsv input = ReadCardCsv(bytes, options, there, newRecords);
     // Not a byte, as a failed command before a pipe gives: refused, so that
     // it never replaces every card with none.
     if (bytes.count() == 0) throw CommandFailure{"the input is empty"};
