@@ -140,18 +140,17 @@ bool CardReader::Code(const CsvValue& value, int column, std::uint8_t* out, std:
                       ValueCoding& coding) {
     coding = coder_.Code(value.text, out, width);
     if (coding.fault != TextFault::None) {
-        refused_.Add(value.line, column, [&] { return coder_.Fault(coding); },
-                     coder_.Hint(coding));
+        refused_.Add(
+            value.line, column, [&] { return coder_.Fault(coding); }, coder_.Hint(coding));
         return false;
     }
     if (coding.joined) ++out_.joined;
     if (coding.replaced > 0) {
         if (replaced_ == 0)
-            firstReplaced_ = Where(value.line, column) + ": " +
-                             ShownCharacter(coding.firstReplaced) +
-                             (coding.firstBecame.empty()
-                                  ? " was left out"
-                                  : " became " + ValueCoder::Shown(coding.firstBecame));
+            firstReplaced_ =
+                Where(value.line, column) + ": " + ShownCharacter(coding.firstReplaced) +
+                (coding.firstBecame.empty() ? " was left out"
+                                            : " became " + ValueCoder::Shown(coding.firstBecame));
         replaced_ += coding.replaced;
     }
     return true;
@@ -164,8 +163,9 @@ void CardReader::CheckUntaken(const std::vector<CsvValue>& values, bool taken) {
             ValueCoding coding;
             coding.fault = TextFault::InvalidUtf8;
             coding.faultCharacter = at;
-            refused_.Add(values[i].line, static_cast<int>(i) + 1,
-                         [&] { return coder_.Fault(coding); }, coder_.Hint(coding));
+            refused_.Add(
+                values[i].line, static_cast<int>(i) + 1, [&] { return coder_.Fault(coding); },
+                coder_.Hint(coding));
         }
     }
 }
@@ -209,8 +209,8 @@ std::optional<std::string> CardReader::Difference(const std::vector<CsvValue>& v
         std::string titleText;
         AppendStoredAsText(titleText, title);
         const std::string n = std::to_string(k);
-        return "the header differs from the titles: column " + n + " is " +
-               ShownText(value.text) + ", field " + n +
+        return "the header differs from the titles: column " + n + " is " + ShownText(value.text) +
+               ", field " + n +
                (title.empty() ? " has no title" : " is titled " + ShownText(titleText)) +
                " (--columns takes the columns in another order; --no-header reads the first "
                "row as a card)";
@@ -329,14 +329,13 @@ CardCsv CardReader::Run() {
     try {
         while (csv_.Next(values)) {
             if (first && csv_.delimiterChosen())
-                Explain(
-                    "line " + std::to_string(values[0].line) +
-                    (csv_.delimiter() == ';'
-                         ? " holds semicolons and no comma: the columns are taken as separated "
-                           "by \";\""
-                         : " holds tabs and no comma: the columns are taken as separated by "
-                           "tabs") +
-                    " (--delimiter gives another)");
+                Explain("line " + std::to_string(values[0].line) +
+                        (csv_.delimiter() == ';'
+                             ? " holds semicolons and no comma: the columns are taken as separated "
+                               "by \";\""
+                             : " holds tabs and no comma: the columns are taken as separated by "
+                               "tabs") +
+                        " (--delimiter gives another)");
             const bool isHeader = first && options_.header;
             first = false;
             // Refused at the first card too many, so that the input is read

@@ -156,8 +156,9 @@ bool CsvReader::Next(std::vector<CsvValue>& values) {
     for (;;) {
         if (!Row()) return false;
         const bool onlyDelimiters =
-            spans_.size() > 1 &&
-            std::all_of(spans_.begin(), spans_.end(), [](const Span& s) { return s.size == 0 && !s.quoted; });
+            spans_.size() > 1 && std::all_of(spans_.begin(), spans_.end(), [](const Span& s) {
+                return s.size == 0 && !s.quoted;
+            });
         if (!onlyDelimiters) break;
         ++rowsOfDelimiters_;
     }

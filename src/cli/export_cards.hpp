@@ -5,8 +5,8 @@
 // nothing for writing and takes no lock, so it works while TABULON is open
 // in the directory.
 
-#include "cli/transfer_options.hpp"
 #include "cli/output.hpp"
+#include "cli/transfer_options.hpp"
 #include "store/file_system.hpp"
 
 namespace tabulon::cli {

@@ -117,8 +117,8 @@ int RunImport(const Arguments& a) {
 namespace {
 
 constexpr const Option* kImportOptions[] = {
-    &kReplaceOption,   &kTruncateOption, &kDryRunOption,           &kDelimiterOption,
-    &kNoHeaderOption,  &kColumnsOption,  &kTitlesFromHeaderOption, &kEncodingOption,
+    &kReplaceOption,   &kTruncateOption,     &kDryRunOption,           &kDelimiterOption,
+    &kNoHeaderOption,  &kColumnsOption,      &kTitlesFromHeaderOption, &kEncodingOption,
     &kJoinLinesOption, &kTransliterateOption};
 
 std::string CheckImport(const Arguments& a) {

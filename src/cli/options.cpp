@@ -77,8 +77,8 @@ const Option kEncodingOption{"--encoding", "NAME", "the name of a character set"
                              TakeEncoding};
 const Option kTransliterateOption{"--transliterate", "", "",
                                   "a character that code page 437 (import) or --encoding's\n"
-                                  "set (export) lacks becomes its nearest form: a curly\n"
-                                  "quote a straight one, the euro sign EUR, none at all ?",
+                                  "set (export) lacks becomes its nearest form, such as '\n"
+                                  "for a curly quote, EUR for the euro sign, ? for none",
                                   Set<&TransferOptions::transliterate>};
 const Option kJoinLinesOption{"--join-lines", "", "",
                               "import: a line break inside a value becomes a blank",
@@ -100,10 +100,9 @@ const Option kQuoteAllOption{"--quote-all", "", "",
 
 std::span<const Option* const> Options() {
     static constexpr const Option* kAll[] = {
-        &kDelimiterOption, &kNoHeaderOption,  &kColumnsOption,
-        &kEncodingOption,  &kTransliterateOption, &kQuoteAllOption,
-        &kTitlesFromHeaderOption, &kJoinLinesOption, &kReplaceOption,
-        &kTruncateOption, &kDryRunOption,
+        &kDelimiterOption,     &kNoHeaderOption, &kColumnsOption,          &kEncodingOption,
+        &kTransliterateOption, &kQuoteAllOption, &kTitlesFromHeaderOption, &kJoinLinesOption,
+        &kReplaceOption,       &kTruncateOption, &kDryRunOption,
     };
     return kAll;
 }

@@ -16,7 +16,8 @@ void Refusals::SortSince(std::size_t mark) {
     std::vector<std::size_t> order(kept_.size() - mark);
     std::iota(order.begin(), order.end(), mark);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(kept_[a].line, kept_[a].column) < std::pair(kept_[b].line, kept_[b].column);
+        return std::pair(kept_[a].line, kept_[a].column) <
+               std::pair(kept_[b].line, kept_[b].column);
     });
     std::vector<CsvError> kept;
     std::vector<std::string_view> hints;

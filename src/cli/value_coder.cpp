@@ -45,8 +45,9 @@ std::string_view ValueCoder::Composed(std::string_view utf8) {
     if (!needed) return utf8;
     if (composed_.size() < utf8.size() + 16) composed_.resize(utf8.size() * 2 + 16);
     std::size_t length = composed_.size();
-    std::uint8_t* got = u8_normalize(UNINORM_NFC, reinterpret_cast<const std::uint8_t*>(utf8.data()),
-                                     utf8.size(), composed_.data(), &length);
+    std::uint8_t* got =
+        u8_normalize(UNINORM_NFC, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
+                     composed_.data(), &length);
     if (got == nullptr) return utf8;  // out of memory: as it is
     if (got != composed_.data()) {
         composed_.assign(got, got + length);
@@ -143,7 +144,8 @@ std::string_view ValueCoder::Hint(const ValueCoding& coding) const {
 
 std::string ValueCoder::Shown(std::string_view codes) {
     std::string text;
-    for (const char code : codes) AppendUtf8(text, cp437::TextCharacter(static_cast<std::uint8_t>(code)));
+    for (const char code : codes)
+        AppendUtf8(text, cp437::TextCharacter(static_cast<std::uint8_t>(code)));
     return ShownText(text);
 }
 

@@ -30,7 +30,8 @@ TEST(Arguments, CommandsAndTheirOptions) {
         {"-Ccards", "import", "--replace", "--truncate", "--dry-run", "--delimiter=\\t", "-"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.arguments.directory, "cards");
-    EXPECT_TRUE(p.arguments.transfer.replace && p.arguments.transfer.truncate && p.arguments.transfer.dryRun);
+    EXPECT_TRUE(p.arguments.transfer.replace && p.arguments.transfer.truncate &&
+                p.arguments.transfer.dryRun);
     EXPECT_EQ(p.arguments.transfer.delimiter, '\t');
     EXPECT_EQ(p.arguments.file, "-");
 

@@ -234,7 +234,8 @@ std::string Refusal(const TempDir& d, const std::string& input, const TransferOp
         if (outcome) *outcome = got;
     } catch (const InputRefused& r) {
         std::string lines;
-        for (const std::string& line : r.refusals.Lines()) lines += (lines.empty() ? "" : "\n") + line;
+        for (const std::string& line : r.refusals.Lines())
+            lines += (lines.empty() ? "" : "\n") + line;
         return lines;
     } catch (const ColumnError& e) {
         return e.message;

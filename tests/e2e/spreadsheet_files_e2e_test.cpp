@@ -37,10 +37,10 @@ CommandRun In(const TempDir& d, std::vector<std::string> args) {
 
 struct ImportCase {
     const char* name;
-    std::string file;                // people.csv
-    std::vector<std::string> args;   // before the file's name
-    std::string err;                 // all of standard error
-    std::vector<std::string> cards;  // the record file's cards; none when refused
+    std::string file;                      // people.csv
+    std::vector<std::string> args;         // before the file's name
+    std::string err;                       // all of standard error
+    std::vector<std::string> cards;        // the record file's cards; none when refused
     std::vector<std::string> titles = {};  // the titles there before
 };
 
@@ -50,13 +50,15 @@ TEST(SpreadsheetFilesE2E, EachImportAsAUserTypesIt) {
     for (int i = 0; i < 25; ++i) many += "caf\xE9\r\n";
     const ImportCase cases[] = {
         {"a curly apostrophe",
-         "Name\r\nO\xE2\x80\x99" "Brien\r\n",
+         "Name\r\nO\xE2\x80\x99"
+         "Brien\r\n",
          {},
          f + "line 2, column 1: \"\xE2\x80\x99\" (character 2) has no code page 437 form "
              "(--transliterate makes it \"'\")\n",
          {}},
         {"a curly apostrophe, a dash and an ellipsis, transliterated",
-         "Name\r\nO\xE2\x80\x99" "Brien \xE2\x80\x93 wait\xE2\x80\xA6\r\n",
+         "Name\r\nO\xE2\x80\x99"
+         "Brien \xE2\x80\x93 wait\xE2\x80\xA6\r\n",
          {"--transliterate"},
          f + "3 characters without a code page 437 form became their nearest, the first at "
              "line 2, column 1: \"\xE2\x80\x99\" became \"'\"\n",
@@ -72,7 +74,9 @@ TEST(SpreadsheetFilesE2E, EachImportAsAUserTypesIt) {
          {"--delimiter", ","},
          "",
          {Card({"Ann;0113 496"})}},
-        {"tabs", "Name\tTel\nAnn\t0113\n", {},
+        {"tabs",
+         "Name\tTel\nAnn\t0113\n",
+         {},
          f + "line 1 holds tabs and no comma: the columns are taken as separated by tabs "
              "(--delimiter gives another)\n",
          {Card({"Ann", "0113"})}},
@@ -88,11 +92,19 @@ TEST(SpreadsheetFilesE2E, EachImportAsAUserTypesIt) {
          f + "line 2, column 1: not valid UTF-8 (character 4); if the file is not UTF-8, name "
              "its character set with --encoding (such as windows-1252)\n",
          {}},
-        {"quotes inside a value", "Item,Size\r\n12\" pizza,5'10\"\r\n", {}, "",
+        {"quotes inside a value",
+         "Item,Size\r\n12\" pizza,5'10\"\r\n",
+         {},
+         "",
          {Card({"12\" pizza", "5'10\""})}},
-        {"text after a closing quote", "Name\r\n\"a\"b\r\n", {},
-         f + "line 2, column 1: text after the closing quote of a value\n", {}},
-        {"values cut", "Name\r\n" + std::string(30, 'x') + "\r\n", {"--truncate"},
+        {"text after a closing quote",
+         "Name\r\n\"a\"b\r\n",
+         {},
+         f + "line 2, column 1: text after the closing quote of a value\n",
+         {}},
+        {"values cut",
+         "Name\r\n" + std::string(30, 'x') + "\r\n",
+         {"--truncate"},
          f + "1 value longer than its field was cut to fit, at line 2, column 1\n",
          {Card({std::string(25, 'x')})}},
         {"a header in another order",
@@ -114,11 +126,15 @@ TEST(SpreadsheetFilesE2E, EachImportAsAUserTypesIt) {
         {"rows of only delimiters",
          "Name;Tel\r\n;\r\nAnn;1\r\n;;\r\n",
          {},
-         f + "line 1 holds semicolons and no comma: the columns are taken as separated by "
+         f +
+             "line 1 holds semicolons and no comma: the columns are taken as separated by "
              "\";\" (--delimiter gives another)\n" +
              f + "2 rows of only delimiters were passed over\n",
          {Card({"Ann", "1"})}},
-        {"every problem in one run", many, {}, [&] {
+        {"every problem in one run",
+         many,
+         {},
+         [&] {
              std::string err = f +
                                "line 2, column 1: not valid UTF-8 (character 4); if the file is "
                                "not UTF-8, name its character set with --encoding (such as "
@@ -161,7 +177,11 @@ TEST(SpreadsheetFilesE2E, ExportForSpreadsheets) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Name,Code\r\nJos\xE9,007\r\n=1+1,\r\n");
     run = In(d, {"export", "--encoding", "UTF-16", "--no-header", "--columns", "2"});
-    EXPECT_EQ(run.out, std::string("\xFF\xFE" "0\0" "0\0" "7\0\r\0\n\0\"\0\"\0\r\0\n\0", 20));
+    EXPECT_EQ(run.out, std::string("\xFF\xFE"
+                                   "0\0"
+                                   "0\0"
+                                   "7\0\r\0\n\0\"\0\"\0\r\0\n\0",
+                                   20));
 
     // A card the character set cannot hold: refused by card and field,
     // nothing written, unless --transliterate.
