@@ -70,7 +70,8 @@ class CardReader {
     CardCsv Run();
 
   private:
-    // False when the rows under it cannot be read as cards.
+    // False when the rows under it cannot be read as cards. Values() does
+    // the work; Row() puts its refusals in the order of their columns.
     bool Row(const std::vector<CsvValue>& values, bool isHeader);
     bool Values(const std::vector<CsvValue>& values, bool isHeader);
     void Header(const std::vector<CsvValue>& values);

@@ -146,7 +146,12 @@ TEST(SpreadsheetFilesE2E, EachImportAsAUserTypesIt) {
          }(),
          {}},
     };
-    for (const ImportCase& c : cases) {
+    std::vector<ImportCase> all(std::begin(cases), std::end(cases));
+    ImportCase dryRun = all.back();  // a dry run refuses as the import does
+    dryRun.name = "every problem in one run, in a dry run";
+    dryRun.args = {"--dry-run"};
+    all.push_back(dryRun);
+    for (const ImportCase& c : all) {
         SCOPED_TRACE(c.name);
         TempDir d;
         if (!c.titles.empty()) d.Write("setdata.dat", Titles(c.titles));
