@@ -9,7 +9,7 @@
 #
 # Each asks only for the Debian packages it needs.
 
-BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev
+BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev libunistring-dev
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies from the
 # binary; CPack finds the binaries with file.
 PACKAGE_DEPS := dpkg-dev file

@@ -2,10 +2,11 @@
 // The command line as the user typed it: tabulon [-C DIR] [COMMAND ...].
 // Parsing touches nothing; a usage error is a message for standard error.
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "cli/transfer_options.hpp"
 
 namespace tabulon::cli {
 
@@ -18,16 +19,8 @@ struct Arguments {
     Task task = Task::Screen;
     const Command* command = nullptr;  // with Task::Command
     std::string directory;             // -C DIR; empty for the current directory
-    char delimiter = ',';
-    bool header = true;
-    bool replace = false;
-    bool truncate = false;
-    bool dryRun = false;
-    bool joinLines = false;
-    bool titlesFromHeader = false;
-    std::optional<std::string> columns;  // --columns LIST, as given
-    std::string encoding;                // import's character set; empty for UTF-8
-    std::string file;                    // a command's FILE; "-" for standard input
+    TransferOptions transfer;          // import's and export's options
+    std::string file;                  // a command's FILE; "-" for standard input
 };
 
 struct ParsedArguments {

@@ -20,10 +20,11 @@ struct CardsRead {
     std::vector<std::string> notes;     // for standard error, naming where in the input
 };
 
-// What the card directory asks of a reader.
-struct CardsWanted {
-    int cardsBefore = 0;        // the cards there already, which count towards the limit of 32767
-    bool titlesWanted = false;  // the input's titles, if it has any, become the directory's
+// The card directory as a reader needs it.
+struct CardsThere {
+    int count = 0;                        // cards there already: they count towards the limit
+    const FieldTitles* titles = nullptr;  // its titles; nullptr when none are set, and then
+                                          // the input's titles, if it has any, become them
 };
 
 class CardReader {
@@ -31,10 +32,10 @@ class CardReader {
     virtual ~CardReader() = default;
     // Appends every card of the input to `records`, 283 bytes each. Throws
     // its format's error naming where the input is wrong, the first card
-    // past the limit among them (CSV: CsvError, ColumnError), or
+    // past the limit among them (CSV: InputRefused, ColumnError), or
     // CommandFailure when the input cannot be read; `records` then holds
     // part of the cards.
-    virtual CardsRead Read(std::string& records, const CardsWanted& wanted) = 0;
+    virtual CardsRead Read(std::string& records, const CardsThere& there) = 0;
     // Once read: the input held not a byte, as a failed command before a
     // pipe gives. Refused, so that it never replaces every card with none.
     virtual bool InputWasEmpty() const = 0;

@@ -5,7 +5,9 @@
 #include "base/run_error.hpp"
 #include "cli/card_csv.hpp"
 #include "cli/column_list.hpp"
+#include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/export_rows.hpp"
 #include "cli/store_words.hpp"
 #include "store/card_snapshot.hpp"
 #include "store/card_store.hpp"
@@ -30,7 +32,7 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
 
 }  // namespace
 
-int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
+int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& output) {
     CardSnapshot files(dirfd, fs, a.header || a.columns);
     if (const FileLook* failed = files.failed()) {
         Say(LookProblem(*failed));
@@ -51,27 +53,41 @@ int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
             return 1;
         }
     }
-    std::string out;
-    if (a.header) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
-
-    NumberedCards cards(files.records(), kCardsPerRead);
     try {
-        for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
-            for (const CardRecord& card : batch) AppendCardRow(out, card, a.delimiter, fields);
-            if (const int status = output.Add(out); status != 0) return status;
+        ExportRows rows(a, fields);
+        std::string out;
+        if (a.header) rows.Header(out, files.titles());
+
+        NumberedCards cards(files.records(), kCardsPerRead);
+        try {
+            int number = 0;
+            for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
+                for (const CardRecord& card : batch) rows.Card(out, card, ++number);
+                if (!rows.Streams()) continue;
+                if (const int status = output.Add(out); status != 0) return status;
+            }
+        } catch (const RunError&) {
+            Say(LookProblem(files.records().look()));  // the failure is noted there
+            return 1;
         }
-    } catch (const RunError&) {
-        Say(LookProblem(files.records().look()));  // the failure is noted there
+        rows.Finish(out);
+        if (const std::vector<std::string> refused = rows.RefusedLines(); !refused.empty()) {
+            for (const std::string& line : refused) Say(line);
+            return 1;
+        }
+        if (const std::string note = rows.Note(); !note.empty()) Say(note);
+        if (const int status = output.Flush(out); status != 0) return status;
+        if (cards.count().tooMany()) {
+            Say(std::string(kRecordFile) + " holds " + std::to_string(cards.count().numbered) +
+                " cards; only the first " + std::to_string(kMaxRecordNumber) +
+                " have numbers and were written");
+            return 1;
+        }
+        return 0;
+    } catch (const CommandFailure& f) {
+        Say(f.message);
         return 1;
     }
-    if (const int status = output.Flush(out); status != 0) return status;
-    if (cards.count().tooMany()) {
-        Say(std::string(kRecordFile) + " holds " + std::to_string(cards.count().numbered) +
-            " cards; only the first " + std::to_string(kMaxRecordNumber) +
-            " have numbers and were written");
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace tabulon::cli

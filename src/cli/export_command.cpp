@@ -12,19 +12,30 @@ namespace tabulon::cli {
 
 int RunExport(const Arguments& a) {
     Output output;
-    return ExportCards(AT_FDCWD, PosixFileSystem(), a, output);
+    return ExportCards(AT_FDCWD, PosixFileSystem(), a.transfer, output);
 }
 
 namespace {
-constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption, &kColumnsOption};
+
+constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption,
+                                            &kColumnsOption,   &kQuoteAllOption,
+                                            &kEncodingOption,  &kTransliterateOption};
+
+std::string CheckExport(const Arguments& a) {
+    if (a.transfer.transliterate && a.transfer.encoding.empty())
+        return "--transliterate goes with --encoding: UTF-8 has every character";
+    return "";
+}
+
 }  // namespace
 
 const Command kExportCommand{"export",
-                             "[--delimiter C] [--no-header] [--columns LIST]",
+                             "[--delimiter C] [--no-header] [--columns LIST]\n"
+                             "[--quote-all] [--encoding NAME] [--transliterate]",
                              "cards to standard output as CSV",
                              kExportOptions,
                              false,
-                             nullptr,
+                             CheckExport,
                              RunExport};
 
 }  // namespace tabulon::cli

@@ -63,7 +63,7 @@ bool HasNoTitles(const std::optional<std::string>& titles) {
 }  // namespace
 
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
-                          const ImportOptions& options) {
+                          const TransferOptions& options) {
     CardFilesRead files = ReadCardFiles(dirfd, fs);
     const DirectoryFacts& facts = files.facts;
     CardFileContents& old = files.contents;
@@ -89,10 +89,12 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
     newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
 
     RequireReadable(facts.titleFile);
-    CardsWanted wanted;
-    wanted.cardsBefore = base;
-    wanted.titlesWanted = options.titlesFromHeader || HasNoTitles(old.titles);
-    CardsRead input = reader.Read(newRecords, wanted);
+    FieldTitles titles;  // what a short title file lacks is code 0, never set
+    if (old.titles) old.titles->copy(reinterpret_cast<char*>(titles.bytes.data()), kTitlesSize);
+    const CardsThere there{base, HasNoTitles(old.titles) ? nullptr : &titles};
+    CardsRead input = reader.Read(newRecords, there);
+    // Not a byte, as a failed command before a pipe gives: refused, so that
+    // it never replaces every card with none.
     if (reader.InputWasEmpty()) throw CommandFailure{"the input is empty"};
 
     const int total = base + input.cards;
@@ -121,7 +123,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
 }
 
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
-                          const ImportOptions& options) {
+                          const TransferOptions& options) {
     CsvCardReader reader(bytes, options);
     return ImportCards(dirfd, fs, reader, options);
 }

@@ -97,7 +97,7 @@ TEST(AppendRule, AddRecordAndImportAddAlike) {
         Prepare(import.dir, start);
         std::string refusal;
         try {
-            ImportOptions o;
+            TransferOptions o;
             o.header = false;
             StringSource input("new\r\n");
             ImportCards(import.dir.fd(), PosixFileSystem(), input, o);

@@ -62,7 +62,7 @@ const Command kCommands[] = {
     {"check", [](const TempDir& d, FileSystem& fs, Output& out,
                  const std::string&) { return CheckCards(d.fd(), fs, out); }},
     {"export", [](const TempDir& d, FileSystem& fs, Output& out,
-                  const std::string&) { return ExportCards(d.fd(), fs, Arguments{}, out); }},
+                  const std::string&) { return ExportCards(d.fd(), fs, TransferOptions{}, out); }},
     {"print",
      [](const TempDir& d, FileSystem& fs, Output&, const std::string& paper) {
          PrinterChannel printer(paper);

@@ -74,6 +74,10 @@ depended=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed -E 's/^ +//; s/[ (].*
 for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
     printf '%s\n' "$depended" | grep -qxF "$library" || problem "Depends lacks $library: $depends"
 done
+# libunistring's package is named by its soname, which changes between
+# Debian releases.
+printf '%s\n' "$depended" | grep -qE '^libunistring[0-9]+$' ||
+    problem "Depends lacks libunistring: $depends"
 printf '%s\n' "$depended" | grep -qE '^lib(a|ub)san' &&
     problem "Depends names a sanitizer runtime: $depends"
 
