@@ -84,8 +84,8 @@ int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& out
             return 1;
         }
         return 0;
-    } catch (const CommandFailure& f) {
-        Say(f.message);
+    } catch (const RunError& e) {
+        Say(e.what());
         return 1;
     }
 }

@@ -110,15 +110,10 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
 
     CardStore store(dirfd, fs);
     FileReplacer replacer(store);
-    try {
-        replacer.RemoveLeftovers();
-        if (!options.replace && input.cards == 0 && !input.titles) return outcome;
-        ReplaceCardFiles(replacer, old,
-                         {std::move(newRecords), input.titles, static_cast<std::int16_t>(total)});
-    } catch (const RunError& e) {
-        throw CommandFailure{replacer.failure() ? ReplaceProblem(*replacer.failure())
-                                                : CodeProblem(e.code())};
-    }
+    replacer.RemoveLeftovers();
+    if (!options.replace && input.cards == 0 && !input.titles) return outcome;
+    ReplaceCardFiles(replacer, old,
+                     {std::move(newRecords), input.titles, static_cast<std::int16_t>(total)});
     return outcome;
 }
 

@@ -108,8 +108,8 @@ int RunImport(const Arguments& a) {
     } catch (const ColumnError& e) {
         Say(shown + ": --columns: " + e.message);
         return 1;
-    } catch (const CommandFailure& f) {
-        Say(f.message);
+    } catch (const RunError& e) {
+        Say(e.what());
         return 1;
     }
 }

@@ -14,25 +14,6 @@
 #include "store/read_only_file.hpp"
 
 namespace tabulon::cli {
-namespace {
-
-// A failure of the card files, which have no cause text of their own.
-std::string CardFileProblem(int code) {
-    switch (code) {
-        case code::kOverflow:
-            return std::string(kRecordFile) + ": more than " + std::to_string(kMaxRecordNumber) +
-                   " cards; those past it have no number and were not printed";
-        case code::kPermissionDenied:
-            return "the card files: permission denied";
-        case code::kDiskFull:
-            return "the card files: the disk is full";
-        default:
-            return "the card files cannot be read";
-    }
-}
-
-}  // namespace
-
 int PrintEveryCard(int dirfd, FileSystem& fs, PrinterChannel& printer) {
     DirectoryLock lock(dirfd);
     if (lock.error() == EWOULDBLOCK) {
@@ -54,7 +35,7 @@ int PrintEveryCard(int dirfd, FileSystem& fs, PrinterChannel& printer) {
         store.CloseAll();
         return 0;
     } catch (const RunError& e) {
-        Say(e.cause().empty() ? CardFileProblem(e.code()) : e.what());
+        Say(e.what());
         return 1;
     } catch (const ProgramExit& e) {
         return e.status;

@@ -118,7 +118,10 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
         // ending as if all were printed would hide it.
-        if (!stopped && cards.count().tooMany()) Raise(code::kOverflow);
+        if (!stopped && cards.count().tooMany())
+            Raise(code::kOverflow, kRecordFile,
+                  "more than " + std::to_string(kMaxRecordNumber) +
+                      " cards; those past it have no number and were not printed");
     } catch (const ProgramExit&) {
         // The program ends at once: a print command must not take what it
         // got for a whole job.

@@ -7,9 +7,21 @@
 
 namespace tabulon {
 
-void FileReplacer::Note(ReplaceFailure::Step step, std::string file, int code) {
-    failure_ = ReplaceFailure{step, std::move(file), code, "", 0};
+namespace {
+
+constexpr const char* kUnchanged = " (the card files are unchanged)";
+
+// Why a step failed, in the system's words where the store had them.
+std::string Why(const RunError& e) {
+    return e.cause().empty() ? e.what() : e.cause();
 }
+
+// A step's failure said whole: what was being done to which file, and why.
+[[noreturn]] void Fail(const RunError& e, const std::string& doing, const std::string& after) {
+    throw RunError(e.code(), "", doing + ": " + Why(e) + after);
+}
+
+}  // namespace
 
 void FileReplacer::RemoveLeftovers() {
     for (const WorkFileName& work : WorkFiles()) {
@@ -17,8 +29,7 @@ void FileReplacer::RemoveLeftovers() {
         try {
             if (store_.Exists(work.name.c_str())) store_.Delete(work.name.c_str());
         } catch (const RunError& e) {
-            Note(ReplaceFailure::Step::RemovingLeftover, work.name, e.code());
-            throw;
+            Fail(e, "removing the leftover work file " + work.name, kUnchanged);
         }
     }
 }
@@ -59,8 +70,7 @@ void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<st
         WriteWork(r.name, bytes);
     } catch (const RunError& e) {
         Discard(r);
-        Note(ReplaceFailure::Step::Writing, WorkFileFor(r.name), e.code());
-        throw;
+        Fail(e, "writing " + WorkFileFor(r.name), kUnchanged);
     }
     files_.push_back(std::move(r));
 }
@@ -72,8 +82,7 @@ void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string>
         try {
             store_.PrepareCounter(value);
         } catch (const RunError& e) {
-            Note(ReplaceFailure::Step::Writing, WorkFileFor(r.name), e.code());
-            throw;
+            Fail(e, "writing " + WorkFileFor(r.name), kUnchanged);
         }
     }
     files_.push_back(std::move(r));
@@ -115,9 +124,8 @@ void FileReplacer::Commit() {
             // A rename that went through before its directory sync failed
             // is put back too.
             if (!r.counter) r.replaced = WorkFileGone(r);
-            Note(ReplaceFailure::Step::Replacing, r.name, e.code());
-            PutBack();
-            throw;
+            const std::string lost = PutBack();
+            Fail(e, "replacing " + r.name, lost.empty() ? kUnchanged : "; and " + lost);
         }
     }
     committed_ = true;
@@ -139,7 +147,7 @@ void FileReplacer::PutBackOne(std::size_t i) {
     }
 }
 
-void FileReplacer::PutBack() {
+std::string FileReplacer::PutBack() {
     for (std::size_t i = files_.size(); i-- > 0;) {
         Replacement& r = files_[i];
         if (!r.replaced) continue;
@@ -147,11 +155,10 @@ void FileReplacer::PutBack() {
             PutBackOne(i);
             r.replaced = false;
         } catch (const RunError& e) {
-            failure_->notPutBack = r.name;
-            failure_->notPutBackCode = e.code();
-            return;
+            return "the old " + r.name + " could not be put back: " + Why(e);
         }
     }
+    return "";
 }
 
 }  // namespace tabulon

@@ -8,9 +8,9 @@
 // before the records, once after), so that its value is never ahead of the
 // cards at any moment. A failure at any step puts back the files already
 // replaced, from their old content, in the reverse order, and removes the
-// work files. Every failure is raised as a RunError with its code, and
-// noted (failure()) with the step and the file, for a caller that says it
-// in words.
+// work files. Every failure is raised as a RunError with its code and, as
+// its cause, what was being done to which file, why, and whether the card
+// files are unchanged.
 
 #include <cstdint>
 #include <optional>
@@ -20,18 +20,6 @@
 #include "store/card_store.hpp"
 
 namespace tabulon {
-
-struct ReplaceFailure {
-    enum class Step { RemovingLeftover, Writing, Replacing };
-    Step step = Step::Writing;
-    // The work file removed or written, or the card file being replaced.
-    std::string file;
-    int code = 0;
-    // After a failed replacing: the card file whose old content could not
-    // be put back, and why; empty when everything was put back.
-    std::string notPutBack;
-    int notPutBackCode = 0;
-};
 
 class FileReplacer {
   public:
@@ -59,9 +47,6 @@ class FileReplacer {
     // cards, whereas going on could put the old counter beside the new cards.
     void Commit();
 
-    // The last failure, once one was raised.
-    const std::optional<ReplaceFailure>& failure() const { return failure_; }
-
   private:
     struct Replacement {
         std::string name;
@@ -76,14 +61,12 @@ class FileReplacer {
     // The counter step before the one at index i, if any.
     const Replacement* EarlierCounter(std::size_t i) const;
     void PutBackOne(std::size_t i);
-    // Puts back what was replaced; notes in failure_ what could not be.
-    void PutBack();
-    void Note(ReplaceFailure::Step step, std::string file, int code);
+    // Puts back what was replaced; says what could not be, or "".
+    std::string PutBack();
 
     CardStore& store_;
     std::vector<Replacement> files_;
     bool committed_ = false;
-    std::optional<ReplaceFailure> failure_;
 };
 
 }  // namespace tabulon

@@ -27,7 +27,7 @@ struct NewCardFiles {
 };
 
 // old: the files as they are now, which a failure puts back. A failure is
-// raised as a RunError, with the replacer's failure() saying what failed.
+// raised as a RunError whose cause says what failed.
 void ReplaceCardFiles(FileReplacer& replacer, const CardFileContents& old, NewCardFiles next);
 
 }  // namespace tabulon

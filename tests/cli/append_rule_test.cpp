@@ -101,8 +101,8 @@ TEST(AppendRule, AddRecordAndImportAddAlike) {
             o.header = false;
             StringSource input("new\r\n");
             ImportCards(import.dir.fd(), PosixFileSystem(), input, o);
-        } catch (const CommandFailure& f) {
-            refusal = f.message;
+        } catch (const RunError& f) {
+            refusal = f.what();
         }
 
         if (!start.counterAfter) {

@@ -40,8 +40,8 @@ std::string Failure(const TempDir& d, const std::string& csv, TransferOptions o 
     try {
         StringSource input(csv);
         ImportCards(d.fd(), fs, input, o);
-    } catch (const CommandFailure& f) {
-        return f.message;
+    } catch (const RunError& f) {
+        return f.what();
     } catch (const InputRefused& r) {
         const CsvError& e = r.refusals.kept().front();
         return "line " + std::to_string(e.line) + ": " + e.message;

@@ -80,8 +80,8 @@ std::string Import(const Scenario& s, const Start& start, FileSystem& fs) {
     try {
         StringSource input(csv);
         ImportCards(s.dir.fd(), fs, input, o);
-    } catch (const CommandFailure& f) {
-        return f.message;
+    } catch (const RunError& f) {
+        return f.what();
     }
     return "";
 }
@@ -194,8 +194,8 @@ TEST(ImportCommit, AnEmptyInputIsRefusedAndTouchesNothing) {
         try {
             StringSource input("");
             ImportCards(s.dir.fd(), PosixFileSystem(), input, o);
-        } catch (const CommandFailure& f) {
-            failure = f.message;
+        } catch (const RunError& f) {
+            failure = f.what();
         }
         EXPECT_EQ(failure, "the input is empty");
         EXPECT_EQ(s.dir.Read("zapis.dat"), Card("a"));

@@ -85,14 +85,13 @@ TEST(ReplaceAll, AFailedRenameIsNotedAndPutBack) {
         CardFileContents old{Cards(c.before, 'o'), CounterLine(6), std::nullopt};
         CardStore store(d.fd(), fs);
         FileReplacer replacer(store);
-        EXPECT_EQ(RaisedCode([&] {
-                      ReplaceCardFiles(replacer, old, {Cards(c.after, 'n'), std::nullopt, 3});
-                  }),
-                  code::kPathAccess);
-        ASSERT_TRUE(replacer.failure());
-        EXPECT_EQ(replacer.failure()->step, ReplaceFailure::Step::Replacing);
-        EXPECT_EQ(replacer.failure()->file, kRecordFile);
-        EXPECT_EQ(replacer.failure()->notPutBack, "");
+        const auto e = test::Raised([&] {
+            ReplaceCardFiles(replacer, old, {Cards(c.after, 'n'), std::nullopt, 3});
+        });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->code(), code::kPathAccess);
+        EXPECT_EQ(std::string(e->what()),
+                  "replacing zapis.dat: Input/output error (the card files are unchanged)");
     }  // the replacer removes its work files as it goes
     EXPECT_EQ(d.Read(kRecordFile), Cards(c.before, 'o'));
     EXPECT_EQ(d.Read(kCounterFile), CounterLine(6));
