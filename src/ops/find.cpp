@@ -1,9 +1,6 @@
 // FIND RECORD: one line of search text, then every card holding it in one of
 // its first twelve fields, regardless of case, shown one at a time.
 
-#include "ops/find.hpp"
-
-#include <cstring>
 #include <string>
 
 #include "base/cp437.hpp"
@@ -15,6 +12,7 @@
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "store/card_match.hpp"
 #include "store/numbered_cards.hpp"
 #include "store/title_file.hpp"
 
@@ -26,9 +24,6 @@ constexpr int kBoxBg = pc::kLightGrey;
 constexpr int kValueFg = pc::kRed;  // the question, the not-found line
 constexpr int kCounterColumn = 60;
 constexpr int kBatch = 1024;  // cards read at a time
-
-// The searched fields are the leading bytes of a record.
-constexpr int kSearchedBytes = CardRecord::Offset(kSearchedFields + 1);
 
 using namespace cp437;
 
@@ -54,22 +49,6 @@ bool AskFindNext(Console& c) {
 }
 
 }  // namespace
-
-bool RecordMatches(const CardRecord& record, std::string_view upperKey) {
-    std::uint8_t upper[kSearchedBytes];
-    std::memcpy(upper, record.bytes.data(), kSearchedBytes);
-    UpperCaseInPlace(upper, kSearchedBytes);
-    const std::string_view all(reinterpret_cast<const char*>(upper), kSearchedBytes);
-    int offset = 0;
-    for (int field = 1; field <= kSearchedFields; ++field) {
-        const int width = CardRecord::Width(field);
-        if (upperKey.size() <= static_cast<std::size_t>(width) &&
-            all.substr(offset, width).find(upperKey) != std::string_view::npos)
-            return true;
-        offset += width;
-    }
-    return false;
-}
 
 void FindRecord(Session& s) {
     Console& c = s.console;

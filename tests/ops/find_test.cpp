@@ -1,13 +1,12 @@
 // FIND RECORD: what counts as a match, and the MatchScreen,
 // question and not-found screens.
 
-#include "ops/find.hpp"
-
 #include <gtest/gtest.h>
 
 #include "base/run_error.hpp"
 #include "base/upper_case.hpp"
 #include "ops/operations.hpp"
+#include "store/card_match.hpp"
 #include "support/card_files.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"

@@ -1,6 +1,9 @@
 #pragma once
-// The scan behind FIND RECORD, as plain functions over records so that it can
-// be tested and measured without a screen.
+// Which cards hold a text, as FIND RECORD and the find command see it: the
+// text, upper-cased (base/upper_case.hpp), inside one of the first twelve
+// fields of the card, upper-cased too, at full width. Plain functions over
+// records, so that the screen, the command line and the benchmarks share
+// one rule.
 
 #include <string_view>
 
