@@ -186,7 +186,7 @@ int AnswerFor(const Keystroke& key, int buttonSet, std::span<const Button> butto
 
 }  // namespace
 
-int MessageBox(Console& c, std::string_view prompt, int buttonSet) {
+int MessageBox(Console& c, std::string_view prompt, int buttonSet, int firstFocus) {
     std::span<const Button> buttons;
     if (buttonSet == kOkCancel) {
         buttons = kOkCancelButtons;
@@ -202,6 +202,8 @@ int MessageBox(Console& c, std::string_view prompt, int buttonSet) {
     Box box(c, prompt, buttons);
     box.Draw();
     std::size_t focus = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].answer == firstFocus) focus = i;
     int answer = 0;
     while (answer == 0) {
         box.DrawButtons(focus);

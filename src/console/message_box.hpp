@@ -17,6 +17,8 @@ inline constexpr int kNo = 7;
 inline constexpr int kOkCancel = 1;
 inline constexpr int kYesNo = 4;
 
-int MessageBox(Console& console, std::string_view prompt, int buttonSet);
+// firstFocus: the answer of the button that has the focus first, 0 for the
+// first button; a question whose first answer is dangerous starts on No.
+int MessageBox(Console& console, std::string_view prompt, int buttonSet, int firstFocus = 0);
 
 }  // namespace tabulon

@@ -4,6 +4,7 @@
 
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
+#include "console/colours.hpp"
 #include "console/headless_backend.hpp"
 #include "support/plain_text.hpp"
 #include "support/raised_code.hpp"
@@ -123,6 +124,22 @@ TEST(MessageBox, FocusMovesTheHighlight) {
     EXPECT_EQ(before.at(row, ok).attr, after.at(row, cancel).attr);
     EXPECT_EQ(before.at(row, cancel).attr, after.at(row, ok).attr);
     EXPECT_NE(after.at(row, ok).attr, after.at(row, cancel).attr);
+}
+
+// A question whose first answer is dangerous starts on No: Enter at once
+// answers No, and No is drawn with the focus.
+TEST(MessageBox, FocusCanStartOnAnotherButton) {
+    const std::pair<const char*, int> cases[] = {
+        {"<enter>", answer::kNo}, {"<left><enter>", answer::kYes}, {"y", answer::kYes}};
+    for (const auto& [keys, answer] : cases) {
+        HeadlessBackend backend(keys);
+        Console console(backend);
+        EXPECT_EQ(MessageBox(console, "Delete this card ?", kYesNo, answer::kNo), answer) << keys;
+        const Screen& shown = backend.frames().front();
+        const int row = FindFrame(shown).bottom - 1;
+        EXPECT_EQ(shown.at(row, FindText(shown, row, "No")).bg(), pc::kBlue) << keys;
+        EXPECT_EQ(shown.at(row, FindText(shown, row, "Yes")).bg(), pc::kLightGrey) << keys;
+    }
 }
 
 TEST(MessageBox, LongPromptWrapsAtSixtyColumns) {
