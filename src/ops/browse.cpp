@@ -1,10 +1,10 @@
 // BROWSE/EDIT: a window of thirteen card numbers with their names, paged
 // through by number, and the record view of one card, from which E hands the
-// card to the record edit.
+// card to the record edit and D deletes it.
 //
 // The list is a window on numbers, not on the cards that exist: it runs past
-// the last card, showing numbers with empty names. Only E checks the number
-// against the record file.
+// the last card, showing numbers with empty names. Only E and D check the
+// number against the record file.
 
 #include <algorithm>
 
@@ -12,8 +12,10 @@
 #include "card_screens/card_view.hpp"
 #include "console/boxes.hpp"
 #include "console/colours.hpp"
+#include "console/message_box.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "store/card_removal.hpp"
 #include "store/title_file.hpp"
 
 namespace tabulon {
@@ -47,6 +49,11 @@ namespace view {
 constexpr int kKeyHelpFg = pc::kRed;  // also END OF FILE
 constexpr int kKeyHelpBg = pc::kLightGrey;
 constexpr int kCounterColumn = 50;
+constexpr int kKeyHelpRow = 23;
+// "<D> DELETE" centred between "<ESC> BACK" (columns 10 to 19) and "<E>
+// EDIT" (from column 64).
+constexpr int kDeleteColumn = 20 + (64 - 20 - 10) / 2;
+constexpr const char* kDeletePrompt = "Delete this card ?";
 }  // namespace view
 
 int RecordCount(CardStore& store) {
@@ -109,34 +116,56 @@ void ShowEndOfFile(Console& c) {
     c.NextKey();
 }
 
-// The record view of card n. Returns true when the card went to the record
-// edit, which ends the operation; false to go back to the list.
-bool ShowRecordView(Session& s, int n) {
+void DrawRecordView(Session& s, int n, const CardRecord& card) {
     Console& c = s.console;
     CardStore& store = s.store;
     c.SetCursor(1, 1, CursorVisibility::Hidden);
     PaintShadedBackground(c);
 
     const FieldTitles titles = ReadFieldTitles(store);
-    const int count = RecordCount(store);
-    const CardRecord card = store.ReadRecord(Slot::Records, n);
-    DrawCardView(c, titles, card, n, count, view::kCounterColumn);
+    DrawCardView(c, titles, card, n, RecordCount(store), view::kCounterColumn);
     c.SetColours(view::kKeyHelpFg, view::kKeyHelpBg);
-    c.WriteAt(23, 10, "<ESC> BACK");
-    c.WriteAt(23, 64, "<E> EDIT");
+    c.WriteAt(view::kKeyHelpRow, 10, "<ESC> BACK");
+    c.WriteAt(view::kKeyHelpRow, view::kDeleteColumn, "<D> DELETE");
+    c.WriteAt(view::kKeyHelpRow, 64, "<E> EDIT");
+}
+
+// Card n removed, the cards after it moving up, once the user has said Yes
+// (No is chosen first). The slots are closed first, as every operation
+// closes a slot before using it; the list opens the record file again.
+bool DeleteConfirmed(Session& s, int n) {
+    if (MessageBox(s.console, view::kDeletePrompt, kYesNo, answer::kNo) != answer::kYes)
+        return false;
+    s.store.CloseAll();
+    RemoveCards(s.store, {n});
+    return true;
+}
+
+// The record view of card n. Returns true when the card went to the record
+// edit, which ends the operation; false to go back to the list.
+bool ShowRecordView(Session& s, int n) {
+    Console& c = s.console;
+    CardStore& store = s.store;
+    const CardRecord card = store.ReadRecord(Slot::Records, n);
+    DrawRecordView(s, n, card);
 
     for (;;) {
         const int key = c.WaitKey();
         if (key == ch::kEsc) return false;
-        if (key != 'e' && key != 'E') continue;
+        const bool edit = key == 'e' || key == 'E';
+        if (!edit && key != 'd' && key != 'D') continue;
         // The one check against the record file: a number past its last whole
-        // card is never edited.
+        // card is never edited or deleted.
         if (n > RecordCount(store)) {
             ShowEndOfFile(c);
             return false;
         }
-        EditRecord(s, n, card);
-        return true;
+        if (edit) {
+            EditRecord(s, n, card);
+            return true;
+        }
+        if (DeleteConfirmed(s, n)) return false;
+        DrawRecordView(s, n, card);  // No: the card again
     }
 }
 

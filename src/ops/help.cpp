@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 18> kHelpText{
     "BROWSE/EDIT  Lists records forwards or       ",
     "        backwards. Records are sorted by the",
     "        second field. EDIT option allows ",
-    "        to change any record.               ",
+    "        to change any record, D to delete it.",
     "SORT    Sorts records by the second field.  ",
     "PRINT   Sends records to printer.            ",
     "SETUP   Give a title to each field (up to 14 ",
