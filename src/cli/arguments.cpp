@@ -26,7 +26,7 @@ Exit status: 0 done; 1 the work failed (bad input, columns the input does
 not have, a file error, the directory in use, a failed print, problems found
 by check); 2 a usage error, or a terminal the full-screen program cannot use;
 128 + N after signal N (141 when the reader of export's output has gone, as
-under "| head -1").
+under "| head -1"). find's, as grep's: 0 cards found, 1 none, 2 an error.
 )";
 
 // Where the usage list's summaries and the options' texts start.
@@ -64,7 +64,10 @@ std::string MakeUsage() {
     for (const Command* c : Commands()) {
         const std::string head = "  tabulon [-C DIR] " + std::string(c->name);
         std::string synopsis;
-        if (!c->synopsis.empty()) AppendLines(synopsis, c->synopsis, head.size() + 1);
+        std::string given(c->synopsis);
+        if (const std::string_view word = OperandWord(c->operands); !word.empty())
+            given += (given.empty() ? "" : " ") + std::string(word);
+        if (!given.empty()) AppendLines(synopsis, given, head.size() + 1);
         if (synopsis.empty() || synopsis.find('\n') + 1 == synopsis.size()) {
             // One line: the summary beside it, as far as it fits.
             if (!synopsis.empty()) synopsis.pop_back();
@@ -132,19 +135,57 @@ class Parser {
                 if (!CommandOption(a, arg)) return Fail(error_);
                 continue;
             }
-            if (!a.command->takesFile || !a.file.empty())
-                return Fail("unexpected argument " + Quoted(arg));
-            a.file = arg;
+            if (!Operand(a, arg)) return Fail(error_);
         }
         if (a.command == nullptr) return out;
-        if (a.command->takesFile && a.file.empty())
-            return Fail(std::string(a.command->name) + " needs a FILE, or - for standard input");
+        if (const std::string missing = MissingOperand(a); !missing.empty()) return Fail(missing);
         if (a.command->check != nullptr)
             if (const std::string error = a.command->check(a); !error.empty()) return Fail(error);
         return out;
     }
 
   private:
+    // A word after the command that is no option; false with error_ set
+    // when the command takes no more.
+    bool Operand(Arguments& a, std::string_view arg) {
+        const Operands kind = a.command->operands;
+        if (kind == Operands::Numbers) {
+            const auto range = ParseCardRange(arg);
+            if (!range) {
+                error_ = Quoted(arg) + " is not a card number or range, such as 3 or 7-9";
+                return false;
+            }
+            a.cards.push_back(*range);
+            return true;
+        }
+        std::string& operand = kind == Operands::File ? a.file : a.text;
+        if (kind == Operands::None || taken_) {
+            error_ = "unexpected argument " + Quoted(arg);
+            return false;
+        }
+        operand = arg;
+        taken_ = true;
+        return true;
+    }
+
+    // The usage error for an operand the command needs and did not get.
+    std::string MissingOperand(const Arguments& a) const {
+        const std::string name(a.command->name);
+        switch (a.command->operands) {
+            case Operands::None:
+                return "";
+            case Operands::File:
+                return !a.file.empty() ? "" : name + " needs a FILE, or - for standard input";
+            case Operands::Text:
+                return taken_ ? "" : name + " needs a TEXT to look for";
+            case Operands::Numbers:
+                return !a.cards.empty()
+                           ? ""
+                           : name + " needs the numbers of the cards, such as 3 or 7-9";
+        }
+        return "";
+    }
+
     // An option after the command; false with error_ set when wrong.
     bool CommandOption(Arguments& a, std::string_view arg) {
         for (const Option* o : a.command->options) {
@@ -198,6 +239,7 @@ class Parser {
     std::span<const std::string_view> args_;
     std::size_t i_ = 0;
     std::string error_;
+    bool taken_ = false;  // the one FILE or TEXT
 };
 
 }  // namespace

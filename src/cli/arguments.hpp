@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/card_numbers.hpp"
 #include "cli/transfer_options.hpp"
 
 namespace tabulon::cli {
@@ -21,6 +23,8 @@ struct Arguments {
     std::string directory;             // -C DIR; empty for the current directory
     TransferOptions transfer;          // import's and export's options
     std::string file;                  // a command's FILE; "-" for standard input
+    std::string text;                  // a command's TEXT
+    std::vector<CardRange> cards;      // a command's card numbers, as given
 };
 
 struct ParsedArguments {

@@ -16,6 +16,7 @@ int RunCheck(const Arguments&) {
 }
 
 const Command kCheckCommand{
-    "check", "", "the card files' health, a report and status", {}, false, nullptr, RunCheck};
+    "check", "",      "the card files' health, a report and status", {}, Operands::None,
+    nullptr, RunCheck};
 
 }  // namespace tabulon::cli

@@ -22,12 +22,27 @@ struct Option {
     std::string (*take)(Arguments& a, std::string_view value);
 };
 
+// What a command takes after its options: the parser takes them by this,
+// --help writes their word after the synopsis, and the shell completions
+// complete them by it.
+enum class Operands {
+    None,
+    File,     // one: FILE, or - for standard input (Arguments::file)
+    Text,     // one: TEXT, any word (Arguments::text)
+    Numbers,  // one or more: card numbers N or ranges N-M (Arguments::cards)
+};
+
+// The operands' word in --help and the completions: "FILE|-", "TEXT",
+// "N..."; empty for None.
+std::string_view OperandWord(Operands operands);
+
 struct Command {
     std::string_view name;      // "export"
-    std::string_view synopsis;  // what follows the name in --help, one line per line
+    std::string_view synopsis;  // its options in --help, one line per line; the
+                                // operand's word is written after them
     std::string_view summary;   // what it does, in a few words
     std::span<const Option* const> options;
-    bool takesFile = false;  // one operand, FILE or - for standard input
+    Operands operands = Operands::None;
     // What the options together must satisfy, once all are read: a usage
     // error without "tabulon: ", or "". nullptr when anything goes.
     std::string (*check)(const Arguments& a) = nullptr;

@@ -6,12 +6,24 @@
 
 namespace tabulon::cli {
 
+std::string_view OperandWord(Operands operands) {
+    switch (operands) {
+        case Operands::None:
+            return "";
+        case Operands::File:
+            return "FILE|-";
+        case Operands::Text:
+            return "TEXT";
+        case Operands::Numbers:
+            return "N...";
+    }
+    return "";
+}
+
 std::span<const Command* const> Commands() {
     static constexpr const Command* kAll[] = {
-        &kExportCommand,
-        &kImportCommand,
-        &kPrintCommand,
-        &kCheckCommand,
+        &kExportCommand, &kImportCommand, &kFindCommand,
+        &kDeleteCommand, &kPrintCommand,  &kCheckCommand,
     };
     return kAll;
 }

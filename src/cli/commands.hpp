@@ -13,11 +13,15 @@ namespace tabulon::cli {
 
 extern const Command kExportCommand;
 extern const Command kImportCommand;
+extern const Command kFindCommand;
+extern const Command kDeleteCommand;
 extern const Command kPrintCommand;
 extern const Command kCheckCommand;
 
 int RunExport(const Arguments& a);
 int RunImport(const Arguments& a);
+int RunFind(const Arguments& a);
+int RunDelete(const Arguments& a);
 int RunPrint(const Arguments& a);
 int RunCheck(const Arguments& a);
 

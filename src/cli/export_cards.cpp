@@ -8,6 +8,7 @@
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/export_rows.hpp"
+#include "cli/mutt_query.hpp"
 #include "cli/store_words.hpp"
 #include "store/card_snapshot.hpp"
 #include "store/card_store.hpp"
@@ -32,61 +33,91 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
 
 }  // namespace
 
+std::string ExportOptionsProblem(const TransferOptions& o) {
+    if (o.transliterate && o.encoding.empty())
+        return "--transliterate goes with --encoding: UTF-8 has every character";
+    if (o.format != FileFormat::Mutt) return "";
+    const char* csvOnly = o.delimiter  ? "--delimiter"
+                          : !o.header  ? "--no-header"
+                          : o.columns  ? "--columns"
+                          : o.quoteAll ? "--quote-all"
+                          : o.numbers  ? "--numbers"
+                                       : nullptr;
+    if (csvOnly == nullptr) return "";
+    return std::string(csvOnly) + " is for CSV, not --format mutt";
+}
+
 int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& output) {
-    CardSnapshot files(dirfd, fs, a.header || a.columns);
+    return ExportChosenCards(dirfd, fs, a, output, {}).status;
+}
+
+ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& output,
+                                const CardChoice& choose) {
+    const bool csv = a.format != FileFormat::Mutt;
+    const bool withTitles = csv && (a.header || a.columns);
+    CardSnapshot files(dirfd, fs, withTitles);
     if (const FileLook* failed = files.failed()) {
         Say(LookProblem(*failed));
-        return 1;
+        return {1, 0};
     }
     if (files.unsettled()) {
         Say(std::string(kRecordFile) +
-            (a.header || a.columns ? " and " + std::string(kTitleFile) + " were" : " was") +
+            (withTitles ? " and " + std::string(kTitleFile) + " were" : " was") +
             " replaced again and again while being read; try again");
-        return 1;
+        return {1, 0};
     }
     std::vector<int> fields(kAllFields.begin(), kAllFields.end());
+    if (!csv) fields.assign(kMuttFields.begin(), kMuttFields.end());
     if (a.columns) {
         try {
             fields = ChosenFields(*a.columns, files.titles());
         } catch (const ColumnError& e) {
             Say("--columns: " + e.message);
-            return 1;
+            return {1, 0};
         }
     }
+    ExportOutcome outcome;
     try {
         ExportRows rows(a, fields);
         std::string out;
-        if (a.header) rows.Header(out, files.titles());
+        rows.Header(out, files.titles());
 
         NumberedCards cards(files.records(), kCardsPerRead);
         try {
             int number = 0;
             for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
-                for (const CardRecord& card : batch) rows.Card(out, card, ++number);
+                for (const CardRecord& card : batch) {
+                    ++number;
+                    if (choose && !choose(card)) continue;
+                    if (rows.Card(out, card, number)) ++outcome.written;
+                }
                 if (!rows.Streams()) continue;
-                if (const int status = output.Add(out); status != 0) return status;
+                if ((outcome.status = output.Add(out)) != 0) return outcome;
             }
         } catch (const RunError&) {
             Say(LookProblem(files.records().look()));  // the failure is noted there
-            return 1;
+            outcome.status = 1;
+            return outcome;
         }
         rows.Finish(out);
         if (const std::vector<std::string> refused = rows.RefusedLines(); !refused.empty()) {
             for (const std::string& line : refused) Say(line);
-            return 1;
+            outcome.status = 1;
+            return outcome;
         }
         if (const std::string note = rows.Note(); !note.empty()) Say(note);
-        if (const int status = output.Flush(out); status != 0) return status;
+        if ((outcome.status = output.Flush(out)) != 0) return outcome;
         if (cards.count().tooMany()) {
             Say(std::string(kRecordFile) + " holds " + std::to_string(cards.count().numbered) +
                 " cards; only the first " + std::to_string(kMaxRecordNumber) +
                 " have numbers and were written");
-            return 1;
+            outcome.status = 1;
         }
-        return 0;
+        return outcome;
     } catch (const RunError& e) {
         Say(e.what());
-        return 1;
+        outcome.status = 1;
+        return outcome;
     }
 }
 

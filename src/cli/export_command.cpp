@@ -17,24 +17,23 @@ int RunExport(const Arguments& a) {
 
 namespace {
 
-constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption,
-                                            &kColumnsOption,   &kQuoteAllOption,
-                                            &kEncodingOption,  &kTransliterateOption};
+constexpr const Option* kExportOptions[] = {
+    &kDelimiterOption, &kNoHeaderOption,      &kColumnsOption, &kQuoteAllOption,
+    &kEncodingOption,  &kTransliterateOption, &kNumbersOption, &kFormatOption};
 
 std::string CheckExport(const Arguments& a) {
-    if (a.transfer.transliterate && a.transfer.encoding.empty())
-        return "--transliterate goes with --encoding: UTF-8 has every character";
-    return "";
+    return ExportOptionsProblem(a.transfer);
 }
 
 }  // namespace
 
 const Command kExportCommand{"export",
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
-                             "[--quote-all] [--encoding NAME] [--transliterate]",
+                             "[--quote-all] [--encoding NAME] [--transliterate]\n"
+                             "[--numbers] [--format csv|mutt]",
                              "cards to standard output as CSV",
                              kExportOptions,
-                             false,
+                             Operands::None,
                              CheckExport,
                              RunExport};
 

@@ -3,6 +3,8 @@
 #include "base/utf8.hpp"
 #include "cli/card_csv.hpp"
 #include "cli/card_text.hpp"
+#include "cli/csv_writer.hpp"
+#include "cli/mutt_query.hpp"
 #include "cli/refusals.hpp"
 #include "cli/shown_text.hpp"
 
@@ -42,10 +44,30 @@ bool ExportRows::Lacks(const std::string& text, const std::string& where) {
     return true;
 }
 
+void ExportRows::AppendHeader(std::string& to, const FieldTitles& titles) const {
+    if (options_.format == FileFormat::Mutt) return AppendMuttFirstLine(to);
+    if (options_.numbers) {
+        AppendCsvValue(to, "Card", delimiter_, options_.quoteAll);
+        to += delimiter_;
+    }
+    AppendHeaderRow(to, titles, delimiter_, fields_, options_.quoteAll);
+}
+
+bool ExportRows::AppendCard(std::string& to, const CardRecord& card, int number) const {
+    if (options_.format == FileFormat::Mutt) return AppendMuttLine(to, card);
+    if (options_.numbers) {
+        AppendCsvValue(to, std::to_string(number), delimiter_, options_.quoteAll);
+        to += delimiter_;
+    }
+    AppendCardRow(to, card, delimiter_, fields_, options_.quoteAll);
+    return true;
+}
+
 void ExportRows::Header(std::string& out, const FieldTitles& titles) {
-    if (!encoder_) return AppendHeaderRow(out, titles, delimiter_, fields_, options_.quoteAll);
+    if (options_.format != FileFormat::Mutt && !options_.header) return;
+    if (!encoder_) return AppendHeader(out, titles);
     row_.clear();
-    AppendHeaderRow(row_, titles, delimiter_, fields_, options_.quoteAll);
+    AppendHeader(row_, titles);
     if (Encoded(out, "the titles")) return;
     const std::vector<std::string> names = HeaderNames(titles);
     bool found = false;
@@ -56,12 +78,12 @@ void ExportRows::Header(std::string& out, const FieldTitles& titles) {
     if (!found) Refuse("the header row cannot be written in " + options_.encoding);
 }
 
-void ExportRows::Card(std::string& out, const CardRecord& card, int number) {
-    if (!encoder_) return AppendCardRow(out, card, delimiter_, fields_, options_.quoteAll);
+bool ExportRows::Card(std::string& out, const CardRecord& card, int number) {
+    if (!encoder_) return AppendCard(out, card, number);
     row_.clear();
-    AppendCardRow(row_, card, delimiter_, fields_, options_.quoteAll);
+    if (!AppendCard(row_, card, number)) return false;
     const std::string where = "card " + std::to_string(number);
-    if (Encoded(out, where)) return;
+    if (Encoded(out, where)) return true;
     bool found = false;
     for (const int k : fields_) {
         std::string text;
@@ -69,6 +91,7 @@ void ExportRows::Card(std::string& out, const CardRecord& card, int number) {
         found = Lacks(text, where + ", field " + std::to_string(k)) || found;
     }
     if (!found) Refuse(where + " cannot be written in " + options_.encoding);
+    return false;
 }
 
 void ExportRows::Finish(std::string& out) {

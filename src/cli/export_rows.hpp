@@ -1,9 +1,11 @@
 #pragma once
-// Export's rows as they go out: CSV in UTF-8, or in the character set that
-// --encoding names. There a card holding a character the set lacks is
-// refused, naming its card and field (every one, the first 20 said), and
-// nothing is written; with --transliterate the character becomes its
-// nearest form instead, and standard error says how many did.
+// Export's rows as they go out: CSV (with --numbers, the card's number
+// first), or the lines of an address-book query (--format mutt), in UTF-8
+// or in the character set that --encoding names. There a card holding a
+// character the set lacks is refused, naming its card and field (every one,
+// the first 20 said), and nothing is written; with --transliterate the
+// character becomes its nearest form instead, and standard error says how
+// many did.
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +25,11 @@ class ExportRows {
     // Throws CommandFailure when the character set is unknown.
     ExportRows(const TransferOptions& options, std::span<const int> fields);
 
+    // The CSV header row (none with --no-header), or the query's first line.
     void Header(std::string& out, const FieldTitles& titles);
-    // The card numbered `number`.
-    void Card(std::string& out, const CardRecord& card, int number);
+    // The card numbered `number`; false when the format has no row for it
+    // (a query line needs an e-mail address).
+    bool Card(std::string& out, const CardRecord& card, int number);
     // After the last row.
     void Finish(std::string& out);
 
@@ -38,6 +42,9 @@ class ExportRows {
     std::string Note() const;
 
   private:
+    // The rows as the format makes them, in UTF-8.
+    void AppendHeader(std::string& to, const FieldTitles& titles) const;
+    bool AppendCard(std::string& to, const CardRecord& card, int number) const;
     // row_ into out in the character set; false, with out as it was, when
     // it holds a character the set lacks.
     bool Encoded(std::string& out, const std::string& where);

@@ -136,10 +136,10 @@ const Command kImportCommand{"import",
                              "[--replace] [--truncate] [--dry-run]\n"
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
                              "[--titles-from-header] [--encoding NAME]\n"
-                             "[--join-lines] [--transliterate] FILE|-",
+                             "[--join-lines] [--transliterate]",
                              "cards from CSV (- for standard input)",
                              kImportOptions,
-                             true,
+                             Operands::File,
                              CheckImport,
                              RunImport};
 

@@ -40,6 +40,16 @@ std::string TakeEncoding(Arguments& a, std::string_view value) {
     return "";
 }
 
+std::string TakeFormat(Arguments& a, std::string_view value) {
+    if (value == "csv")
+        a.transfer.format = FileFormat::Csv;
+    else if (value == "mutt")
+        a.transfer.format = FileFormat::Mutt;
+    else
+        return "--format needs csv or mutt, not " + Quoted(value);
+    return "";
+}
+
 // A switch that sets one field of import's and export's options.
 template <bool TransferOptions::*field, bool to = true>
 std::string Set(Arguments& a, std::string_view) {
@@ -91,18 +101,28 @@ const Option kTruncateOption{"--truncate", "", "",
                              Set<&TransferOptions::truncate>};
 const Option kDryRunOption{"--dry-run", "", "",
                            "import: check the input and say what would be added;\n"
-                           "write nothing",
+                           "delete: list the cards that would go; write nothing",
                            Set<&TransferOptions::dryRun>};
 const Option kQuoteAllOption{"--quote-all", "", "",
                              "export: every value in quotes, which spreadsheets can keep\n"
                              "as text (007, 3/14/1970, =1+1)",
                              Set<&TransferOptions::quoteAll>};
 
+const Option kNumbersOption{"--numbers", "", "",
+                            "export, find: a first column \"Card\", each card's number",
+                            Set<&TransferOptions::numbers>};
+const Option kFormatOption{"--format", "FORMAT", "csv or mutt",
+                           "export, find: csv (the default), or mutt: one line for each\n"
+                           "card with an e-mail address, as a mail client's address\n"
+                           "book query reads them (see the manual)",
+                           TakeFormat};
+
 std::span<const Option* const> Options() {
     static constexpr const Option* kAll[] = {
         &kDelimiterOption,     &kNoHeaderOption, &kColumnsOption,          &kEncodingOption,
         &kTransliterateOption, &kQuoteAllOption, &kTitlesFromHeaderOption, &kJoinLinesOption,
-        &kReplaceOption,       &kTruncateOption, &kDryRunOption,
+        &kReplaceOption,       &kTruncateOption, &kDryRunOption,           &kNumbersOption,
+        &kFormatOption,
     };
     return kAll;
 }

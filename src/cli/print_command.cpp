@@ -21,6 +21,7 @@ int RunPrint(const Arguments&) {
 }
 
 const Command kPrintCommand{
-    "print", "", "every card to the printer, causes on stderr", {}, false, nullptr, RunPrint};
+    "print", "",      "every card to the printer, causes on stderr", {}, Operands::None,
+    nullptr, RunPrint};
 
 }  // namespace tabulon::cli

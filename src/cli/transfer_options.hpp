@@ -9,6 +9,10 @@
 
 namespace tabulon::cli {
 
+// What export and find write (--format): CSV, or the lines of a mail
+// client's address-book query. Unsaid when not given, which is CSV.
+enum class FileFormat { Unsaid, Csv, Mutt };
+
 struct TransferOptions {
     // The CSV's form, for import and export alike.
     std::optional<char> delimiter;       // --delimiter; without it a comma, or for import
@@ -23,10 +27,14 @@ struct TransferOptions {
     bool joinLines = false;         // a line break inside a value becomes a blank
     bool titlesFromHeader = false;  // the chosen columns' names become the titles
     bool replace = false;           // every card replaced instead of added after
-    bool dryRun = false;            // only say what would be added
+    bool dryRun = false;            // only say what would be added (or, for delete, removed)
 
     // export
     bool quoteAll = false;  // every value in quotes
+
+    // export and find
+    FileFormat format = FileFormat::Unsaid;
+    bool numbers = false;  // a first column "Card", each card's number
 };
 
 }  // namespace tabulon::cli

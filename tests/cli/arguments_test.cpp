@@ -111,7 +111,8 @@ TEST(Arguments, TheTablesReachHelpAndTheParser) {
             << c->name;
         EXPECT_NE(c->run, nullptr) << c->name;
         std::vector<std::string_view> args{c->name};
-        if (c->takesFile) args.push_back("-");
+        if (c->operands != Operands::None)
+            args.push_back(c->operands == Operands::File ? "-" : "7");
         const ParsedArguments p = Parse(args);
         EXPECT_EQ(p.error, "") << c->name;
         EXPECT_EQ(p.arguments.command, c);

@@ -16,6 +16,8 @@ namespace {
 
 using tabulon::cli::Command;
 using tabulon::cli::Commands;
+using tabulon::cli::Operands;
+using tabulon::cli::OperandWord;
 using tabulon::cli::Option;
 
 constexpr std::string_view kMarker = "@TABLES@";
@@ -50,7 +52,7 @@ std::string BashTables() {
                 values += branch + "echo " + SingleQuoted(choices) + " | tr ' ' '\\n' ;;\n";
         }
         options += "        " + name + ") echo " + SingleQuoted(list) + " ;;\n";
-        if (c->takesFile) files += "        " + name + ") return 0 ;;\n";
+        if (c->operands == Operands::File) files += "        " + name + ") return 0 ;;\n";
     }
     std::string out =
         "# The commands, and the options each takes (one that takes a value ends in\n"
@@ -75,6 +77,23 @@ std::string ZshDescription(std::string_view help) {
     return out;
 }
 
+// The _arguments spec of a command's operands: a FILE completed as a file
+// (or -); a TEXT or card numbers only named, as nothing can be offered.
+std::string ZshOperands(Operands operands) {
+    const std::string word(OperandWord(operands));
+    switch (operands) {
+        case Operands::None:
+            return "";
+        case Operands::File:
+            return " \\\n                '1:FILE:_tabulon_file'";
+        case Operands::Text:
+            return " \\\n                '1:" + word + ": '";
+        case Operands::Numbers:
+            return " \\\n                '*:" + word + ": '";
+    }
+    return "";
+}
+
 std::string ZshTables() {
     std::string commands, arguments;
     for (const Command* c : Commands()) {
@@ -93,7 +112,7 @@ std::string ZshTables() {
             }
             arguments += " \\\n                " + SingleQuoted(spec);
         }
-        if (c->takesFile) arguments += " \\\n                '1:FILE:_tabulon_file'";
+        arguments += ZshOperands(c->operands);
         arguments += "\n            ;;\n";
     }
     std::string out =
