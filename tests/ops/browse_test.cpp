@@ -233,9 +233,24 @@ TEST(RecordView, Layout) {
         EXPECT_EQ(sc.at(row, col).bg(), 7) << row << "," << col;
     }
     EXPECT_EQ(sc.Text(23, 64, 8), "<E> EDIT");
+    // "<D> DELETE" centred between the two, with 17 cells of shading on each side.
+    EXPECT_EQ(sc.Text(23, 37, 10), "<D> DELETE");
+    EXPECT_EQ(sc.at(23, 36).ch, 177);
+    EXPECT_EQ(sc.at(23, 47).ch, 177);
+    for (int col : {37, 46}) {
+        EXPECT_EQ(sc.at(23, col).fg(), 4) << col;
+        EXPECT_EQ(sc.at(23, col).bg(), 7) << col;
+    }
     // Around the frame, the shaded background.
-    for (auto [row, col] :
-         {std::pair{1, 1}, {5, 40}, {21, 6}, {25, 80}, {10, 5}, {10, 76}, {23, 20}, {22, 10}}) {
+    for (auto [row, col] : {std::pair{1, 1},
+                            {5, 40},
+                            {21, 6},
+                            {25, 80},
+                            {10, 5},
+                            {10, 76},
+                            {23, 20},
+                            {22, 10},
+                            {23, 50}}) {
         EXPECT_EQ(sc.at(row, col).ch, 177) << row << "," << col;
         EXPECT_EQ(sc.at(row, col).fg(), 2) << row << "," << col;
         EXPECT_EQ(sc.at(row, col).bg(), 1) << row << "," << col;
@@ -243,7 +258,7 @@ TEST(RecordView, Layout) {
     EXPECT_FALSE(sc.cursor().visible);
 }
 
-TEST(RecordView, OnlyEscAndEAct) {
+TEST(RecordView, OnlyEscEAndDAct) {
     Scenario s;
     s.dir.Write("zapis.dat", Cards(40));
     s.Type(kBrowse).Type("<pgdn><down><down><enter>");
@@ -272,10 +287,16 @@ TEST(RecordView, PastTheEndGivesEndOfFile) {
         {"a partial last record", Cards(5) + "PARTIAL", Repeat("<down>", 5), "[ 6 / 5 ]",
          "PARTIAL" + std::string(18, '\0')},
     };
-    for (const Case& c : cases) {
+    for (const auto& [c, key] : {std::pair{cases[0], "E"},
+                                 {cases[1], "E"},
+                                 {cases[2], "E"},
+                                 {cases[0], "d"},
+                                 {cases[1], "D"},
+                                 {cases[2], "d"}}) {
         Scenario s;
         s.dir.Write("zapis.dat", c.file);
-        s.Type(kBrowse).Type(c.keys).Type("<enter>E<down>");  // the box takes any key whole
+        // The box takes any key whole.
+        s.Type(kBrowse).Type(c.keys).Type("<enter>").Type(key).Type("<down>");
         s.Run();
         const Screen& view = Frame(s, 2);
         ASSERT_TRUE(ShowsRecordView(view)) << c.what;
@@ -295,6 +316,126 @@ TEST(RecordView, PastTheEndGivesEndOfFile) {
         EXPECT_EQ(FirstNumber(s.screen()), 1) << c.what;
         EXPECT_EQ(HighlightedLine(s.screen()), 1) << c.what;
         EXPECT_EQ(s.dir.Read("zapis.dat"), c.file) << c.what;
+        EXPECT_FALSE(s.dir.Exists("data.idx")) << c.what;
+    }
+}
+
+// Whether a frame shows the question D asks.
+bool AsksToDelete(const Screen& sc) {
+    for (int row = 1; row <= 25; ++row)
+        if (sc.RowText(row).find("Delete this card ?") != std::string::npos) return true;
+    return false;
+}
+
+std::string Without(const std::string& cards, int n) {
+    return std::string(cards).erase(static_cast<std::size_t>(n - 1) * kRecordSize, kRecordSize);
+}
+
+// Yes removes the card: those after it move up one number, the counter
+// follows, and the list comes back at the page it was on, highlight on line 1.
+TEST(RecordView, DeleteYesRemovesTheCard) {
+    struct Case {
+        const char* what;
+        int cards;
+        std::string keys;  // in the list, to the card
+        int removed;
+        std::string yes;
+    };
+    const Case cases[] = {
+        {"a card in the middle", 5, "<down>", 2, "y"},
+        {"the last card", 5, Repeat("<down>", 4), 5, "Y"},
+        {"the only card", 1, "", 1, "<left><enter>"},
+        {"a card of the third page", 40, "<pgdn><pgdn><down><down>", 29, "<a-y>"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        s.dir.Write("zapis.dat", Cards(c.cards));
+        s.dir.Write("data.idx", SignedNumber(c.cards) + "\r\n");
+        s.dir.Write("setdata.dat", NumberedTitles());
+        s.Type(kBrowse).Type(c.keys).Type("<enter>d").Type(c.yes);
+        s.Run();
+        EXPECT_TRUE(AsksToDelete(Frame(s, 1))) << c.what;
+        EXPECT_EQ(s.dir.Read("zapis.dat"), Without(Cards(c.cards), c.removed)) << c.what;
+        EXPECT_EQ(s.dir.Read("data.idx"), SignedNumber(c.cards - 1) + "\r\n") << c.what;
+        EXPECT_EQ(s.dir.Read("setdata.dat"), NumberedTitles()) << c.what;
+        EXPECT_FALSE(s.dir.Exists("zapis.dat.new")) << c.what;
+
+        const Screen& list = s.screen();
+        ASSERT_FALSE(ShowsRecordView(list)) << c.what;
+        const int page = (c.removed - 1) / 13 * 13;
+        EXPECT_EQ(s.session.browsePage, page) << c.what;
+        EXPECT_EQ(FirstNumber(list), page + 1) << c.what;
+        EXPECT_EQ(HighlightedLine(list), 1) << c.what;
+        // The card that followed now has the number of the one removed.
+        const int line = c.removed - page;
+        const std::string next = c.removed < c.cards
+                                     ? Padded("NAME " + std::to_string(c.removed + 1), 25)
+                                     : std::string(25, '\0');
+        EXPECT_EQ(list.Text(6 + line, 33, 25), next) << c.what;
+        EXPECT_EQ(s.sounds(), "") << c.what;
+    }
+}
+
+// No (chosen first, so Enter says it) goes back to the same card and
+// changes nothing; the card can then be deleted or left as before.
+TEST(RecordView, DeleteNoReturnsToTheCard) {
+    for (const char* no : {"<enter>", "n", "<a-n>", "<esc><enter>"}) {
+        Scenario s;
+        s.dir.Write("zapis.dat", Cards(3));
+        s.dir.Write("data.idx", " 3 \r\n");
+        s.Type(kBrowse).Type("<down><enter>D").Type(no);
+        s.Run();
+        EXPECT_TRUE(AsksToDelete(Frame(s, 1))) << no;
+        const Screen& view = s.screen();
+        ASSERT_TRUE(ShowsRecordView(view)) << no;
+        EXPECT_FALSE(AsksToDelete(view)) << no;
+        EXPECT_EQ(view.Text(6, 50, 9), "[ 2 / 3 ]") << no;
+        EXPECT_EQ(view.Text(8, 23, 25), Padded("NAME 2", 25)) << no;
+        EXPECT_EQ(view.Text(23, 37, 10), "<D> DELETE") << no;
+        EXPECT_EQ(s.dir.Read("zapis.dat"), Cards(3)) << no;
+        EXPECT_EQ(s.dir.Read("data.idx"), " 3 \r\n") << no;
+    }
+    Scenario s;
+    s.dir.Write("zapis.dat", Cards(3));
+    s.dir.Write("data.idx", " 3 \r\n");
+    s.Type(kBrowse).Type("<down><enter>dndy");
+    s.Run();
+    EXPECT_EQ(s.dir.Read("zapis.dat"), Without(Cards(3), 2));
+    EXPECT_FALSE(ShowsRecordView(s.screen()));
+}
+
+// A counter behind the cards follows them only for the cards at or below
+// it, so that ADD goes on after the same card; one that ADD would refuse
+// refuses the delete too, with the ProblemBox, and nothing changes.
+TEST(RecordView, DeleteFollowsTheCounterAsAddReadsIt) {
+    struct Case {
+        const char* what;
+        std::string counter;
+        int removed;
+        std::string counterAfter;  // "" for refused
+    };
+    const Case cases[] = {
+        {"behind, a card after it", " 2 \r\n", 4, " 2 \r\n"},
+        {"behind, a card at it", " 2 \r\n", 2, " 1 \r\n"},
+        {"ahead of the cards", " 9 \r\n", 2, ""},
+        {"not a number", "x\r\n", 2, ""},
+        {"missing", "", 2, ""},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        s.dir.Write("zapis.dat", Cards(5));
+        if (!c.counter.empty()) s.dir.Write("data.idx", c.counter);
+        s.Type(kBrowse).Type(Repeat("<down>", c.removed - 1) + "<enter>dy");
+        s.Run();
+        if (c.counterAfter.empty()) {
+            EXPECT_NE(s.screen().Text(18, 15, 52).find(" We've got a problem "), std::string::npos)
+                << c.what;
+            EXPECT_EQ(s.dir.Read("zapis.dat"), Cards(5)) << c.what;
+            EXPECT_EQ(s.dir.Read("data.idx"), c.counter) << c.what;
+        } else {
+            EXPECT_EQ(s.dir.Read("zapis.dat"), Without(Cards(5), c.removed)) << c.what;
+            EXPECT_EQ(s.dir.Read("data.idx"), c.counterAfter) << c.what;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
-// Every write-side file system call of ADD, Record edit, SETUP and SORT made
-// to fail in turn: each time the ProblemBox says so, the main menu comes
-// back, and the card files are wholly as they were (or, for SETUP and SORT,
-// where the failure came after the new bytes were safely stored, wholly as
-// they were meant to become). Nothing is ever half written or lost, and a
-// card that ADD or Record edit reports as not stored is not there.
+// Every write-side file system call of ADD, Record edit, SETUP, SORT and a
+// delete in the record view made to fail in turn: each time the ProblemBox
+// says so, the main menu comes back, and the card files are wholly as they
+// were (or, for SETUP, SORT and the delete, where the failure came after the
+// new bytes were safely stored, wholly as they were meant to become; for the
+// delete, the counter may also be left behind the old cards, which ADD
+// passes over). Nothing is ever half written or lost, and a card that ADD or
+// Record edit reports as not stored is not there.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ struct Operation {
     // The states the files may be left in after a failure; the last one is
     // the state after success.
     std::vector<Files> allowed;
+    // A failure of a call it can do without (a look at a work file beside
+    // the card files, closing a file it only read) passes unsaid.
+    bool quietReads = false;
 };
 
 // A card is typed in again when ADD or Record edit says it was not stored:
@@ -107,6 +112,12 @@ std::vector<Operation> Operations() {
         {"SORT",
          "<down><down><down><enter>",
          {sortBefore, {sorted, sortBefore.counter, NumberedTitles(), false}}},
+        {"DELETE",
+         "<down><down><enter><down><enter>dy<esc>",
+         {kBefore,
+          {kBefore.records, " 2 \r\n", NumberedTitles(), false},
+          {Cards(3).erase(kRecordSize, kRecordSize), " 2 \r\n", NumberedTitles(), false}},
+         true},
     };
 }
 
@@ -185,6 +196,10 @@ TEST(FaultMatrix, EveryWriteStepFailingInTurnLosesNothing) {
                     EXPECT_EQ(p.ProblemMessage(), "") << where;
                     EXPECT_EQ(after, op.allowed.back()) << where << ": " << Describe(after);
                     break;
+                }
+                if (op.quietReads && p.ProblemMessage().empty()) {
+                    EXPECT_EQ(after, op.allowed.back()) << where << ": " << Describe(after);
+                    continue;
                 }
                 EXPECT_NE(p.ProblemMessage(), "") << where << ": no ProblemBox";
                 if (kind.err == ENOSPC) {
@@ -306,7 +321,7 @@ TEST(FaultMatrix, ReadOnlyDirectoryAndFilesGiveTheProblemBox) {
             true);
     });
     ASSERT_NE(result, kSkipped);
-    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT";
+    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT, DELETE";
 }
 
 // Only the directory read-only: writes in place may go through, new files cannot appear.
@@ -317,7 +332,7 @@ TEST(FaultMatrix, ReadOnlyDirectoryAloneLosesNothing) {
             [](FaultyProgram& p) { chmod(p.dir.path().c_str(), 0500); }, false);
     });
     ASSERT_NE(result, kSkipped);
-    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT";
+    EXPECT_EQ(result, 0) << "operation " << result << " of ADD, edit, SETUP, SORT, DELETE";
 }
 
 }  // namespace
