@@ -52,6 +52,23 @@ TEST(Arguments, CommandsAndTheirOptions) {
     EXPECT_EQ(p.arguments.transfer.columns, "");
     EXPECT_FALSE(Parse({"export"}).arguments.transfer.columns);
 
+    // find's TEXT may be empty or look like an option after "--".
+    p = Parse({"find", "--numbers", "--format=csv", "Smith"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.arguments.command, &kFindCommand);
+    EXPECT_EQ(p.arguments.text, "Smith");
+    EXPECT_TRUE(p.arguments.transfer.numbers);
+    EXPECT_EQ(p.arguments.transfer.format, FileFormat::Csv);
+    EXPECT_EQ(Parse({"find", "--format", "mutt", "x"}).arguments.transfer.format, FileFormat::Mutt);
+    EXPECT_EQ(Parse({"find", ""}).error, "");
+    EXPECT_EQ(Parse({"find", "--", "--numbers"}).arguments.text, "--numbers");
+    EXPECT_EQ(Parse({"find", "-"}).arguments.text, "-");
+
+    p = Parse({"delete", "3", "--dry-run", "7-9", "0012"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.arguments.transfer.dryRun);
+    EXPECT_EQ(p.arguments.cards, (std::vector<CardRange>{{3, 3}, {7, 9}, {12, 12}}));
+
     EXPECT_EQ(Parse({"check", "--help"}).arguments.task, Task::Help);
     EXPECT_EQ(Parse({"--version"}).arguments.task, Task::Version);
 }
@@ -85,6 +102,24 @@ TEST(Arguments, UsageErrorsNameWhatIsWrong) {
         {{"import", "--titles-from-header", "-"}, "--titles-from-header goes with --columns"},
         {{"import", "--columns", "1", "--titles-from-header", "--no-header", "-"},
          "--titles-from-header needs the header row, not --no-header"},
+        {{"find"}, "find needs a TEXT to look for"},
+        {{"find", "a", "b"}, "unexpected argument 'b'"},
+        {{"find", "--format", "xml", "a"}, "--format needs csv or mutt, not 'xml'"},
+        {{"find", "--format", "mutt", "--numbers", "a"}, "--numbers is for CSV"},
+        {{"export", "--format", "mutt", "--delimiter", ";"}, "--delimiter is for CSV"},
+        {{"export", "--format", "mutt", "--no-header"}, "--no-header is for CSV"},
+        {{"find", "--format", "mutt", "--columns", "1", "a"}, "--columns is for CSV"},
+        {{"find", "--replace", "a"}, "unknown option '--replace'"},
+        {{"delete"}, "delete needs the numbers of the cards, such as 3 or 7-9"},
+        {{"delete", "--dry-run"}, "delete needs the numbers of the cards"},
+        {{"delete", "x"}, "'x' is not a card number or range, such as 3 or 7-9"},
+        {{"delete", "3", "0"}, "'0' is not a card number"},
+        {{"delete", "9-7"}, "'9-7' is not a card number"},
+        {{"delete", "7-"}, "'7-' is not a card number"},
+        {{"delete", "--", "-7"}, "'-7' is not a card number"},
+        {{"delete", "32768"}, "'32768' is not a card number"},
+        {{"delete", "1-99999999999"}, "'1-99999999999' is not a card number"},
+        {{"delete", "3", "--numbers"}, "unknown option '--numbers'"},
     };
     for (const auto& [args, what] : cases) {
         const std::string error = Parse(args).error;
@@ -93,12 +128,41 @@ TEST(Arguments, UsageErrorsNameWhatIsWrong) {
     }
 }
 
+TEST(CardNumbers, EachNumberOnceInOrder) {
+    EXPECT_EQ(ParseCardRange("32767"), (CardRange{32767, 32767}));
+    EXPECT_EQ(ParseCardRange("5-5"), (CardRange{5, 5}));
+    for (const char* bad : {"", "-", "3-", "-3", "a", "3a", "3-4-5", "0-2", "+3", " 3"})
+        EXPECT_FALSE(ParseCardRange(bad)) << bad;
+    EXPECT_EQ(NumbersOf({{7, 9}, {3, 3}, {8, 10}, {3, 3}}), (std::vector<int>{3, 7, 8, 9, 10}));
+    EXPECT_EQ(NumbersOf({{1, 32767}}).size(), 32767u);
+}
+
 TEST(Arguments, HelpListsEveryCommandAndOption) {
     const std::string_view usage = UsageText();
-    for (const char* word :
-         {"-C DIR", "export", "import", "print", "check", "--delimiter C", "--no-header",
-          "--replace", "--truncate", "--dry-run", "FILE|-", "--help", "--version", "Exit status",
-          "--columns LIST", "--titles-from-header", "--encoding NAME", "--join-lines"})
+    for (const char* word : {"-C DIR",
+                             "export",
+                             "import",
+                             "find",
+                             "delete",
+                             "print",
+                             "check",
+                             "TEXT",
+                             "N...",
+                             "--numbers",
+                             "--format FORMAT",
+                             "--delimiter C",
+                             "--no-header",
+                             "--replace",
+                             "--truncate",
+                             "--dry-run",
+                             "FILE|-",
+                             "--help",
+                             "--version",
+                             "Exit status",
+                             "--columns LIST",
+                             "--titles-from-header",
+                             "--encoding NAME",
+                             "--join-lines"})
         EXPECT_NE(usage.find(word), std::string_view::npos) << word;
     EXPECT_EQ(VersionText(), "tabulon " + std::string(ProgramVersion()));
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "base/version.hpp"
 #include "e2e/command_run.hpp"
@@ -439,6 +440,107 @@ TEST(CommandLineE2E, PrintSendsEveryCardOrSaysWhyNot) {
     EXPECT_TRUE(Snapshot(empty).empty());
 }
 
+// find: the cards holding a text, with grep's statuses, whatever went wrong.
+TEST(CommandLineE2E, FindWritesTheCardsFoundWithGrepsStatuses) {
+    TempDir d;
+    d.Write("zapis.dat", Card("Ann", "M\x81ller") + Card("Bob", "Lee") + Card("Cy", "Mueller"));
+    d.Write("data.idx", " 3 \r\n");
+    const auto before = Snapshot(d);
+
+    CommandRun run = RunTabulon({"-C", d.path(), "find", "--numbers", "--no-header", "MÜL"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1,Ann,Müller,,,,,,,,,,,\r\n");
+    EXPECT_EQ(run.err, "");
+    run = RunTabulon({"-C", d.path(), "find", "--columns", "2", "ll"});
+    EXPECT_EQ(run.out, "Field 2\r\nMüller\r\nMueller\r\n");
+    run = RunTabulon({"-C", d.path(), "find", "Zed"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+
+    const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{"-C", d.path(), "find"}, "find needs a TEXT"},
+        {{"-C", d.path(), "find", "--format", "mutt", "--numbers", "x"}, "--numbers is for CSV"},
+        {{"-C", d.path(), "find", "€"}, "\"€\" (character 1), which code page 437 has no form"},
+        {{"-C", d.File("missing"), "find", "x"}, "missing: No such file or directory"},
+    };
+    for (const auto& [args, what] : errors) {
+        run = RunTabulon(args);
+        EXPECT_EQ(run.status, 2) << what;
+        ExpectOneMessage(run, what);
+    }
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    run = RunTabulon({"-C", d.path(), "find", "Lee"}, {.stdoutFd = full});
+    close(full);
+    EXPECT_EQ(run.status, 2);
+    ExpectOneMessage(run, "standard output: No space left on device");
+    EXPECT_EQ(Snapshot(d), before);  // find only reads
+
+    TempDir broken;
+    ASSERT_EQ(mkdir(broken.File("zapis.dat").c_str(), 0700), 0);
+    run = RunTabulon({"-C", broken.path(), "find", "x"});
+    EXPECT_EQ(run.status, 2);
+    ExpectOneMessage(run, "zapis.dat: not a regular file");
+}
+
+// delete: numbers and ranges in one replacement, said on stderr; a number
+// past the last card refuses the whole command, a malformed one is a usage
+// error; --dry-run lists and changes nothing.
+TEST(CommandLineE2E, DeleteRangesAndRefusals) {
+    TempDir d;
+    std::string cards;
+    for (int i = 1; i <= 6; ++i)
+        cards += Card("card " + std::to_string(i), "name " + std::to_string(i));
+    d.Write("zapis.dat", cards);
+    d.Write("data.idx", " 6 \r\n");
+    auto before = Snapshot(d);
+
+    CommandRun run = RunTabulon({"-C", d.path(), "delete", "--dry-run", "5", "2", "4-5"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "card 2: name 2\ncard 4: name 4\ncard 5: name 5\n"
+              "3 cards would be deleted, 3 left; the counter would be 3\n");
+    EXPECT_EQ(Snapshot(d), before);
+
+    const std::tuple<std::vector<std::string>, int, std::string> refusals[] = {
+        {{"delete", "2", "7"}, 1, "zapis.dat: holds 6 cards: there is no card 7"},
+        {{"delete", "--dry-run", "5-9"}, 1, "there is no card 7"},
+        {{"delete", "0"}, 2, "'0' is not a card number or range"},
+        {{"delete", "3-1"}, 2, "'3-1' is not a card number or range"},
+        {{"delete", "2", "x"}, 2, "'x' is not a card number or range"},
+        {{"delete"}, 2, "delete needs the numbers of the cards"},
+    };
+    for (const auto& [args, status, what] : refusals) {
+        std::vector<std::string> all{"-C", d.path()};
+        all.insert(all.end(), args.begin(), args.end());
+        run = RunTabulon(all);
+        EXPECT_EQ(run.status, status) << what;
+        EXPECT_EQ(run.out, "") << what;
+        ExpectOneMessage(run, what);
+        EXPECT_EQ(Snapshot(d), before) << what;
+    }
+
+    run = RunTabulon({"-C", d.path(), "delete", "2", "4-5", "5"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tabulon: 3 cards deleted, 3 left\n");
+    EXPECT_EQ(d.Read("zapis.dat"),
+              Card("card 1", "name 1") + Card("card 3", "name 3") + Card("card 6", "name 6"));
+    EXPECT_EQ(d.Read("data.idx"), " 3 \r\n");
+    EXPECT_FALSE(d.Exists("zapis.dat.new"));
+    EXPECT_EQ(RunTabulon({"-C", d.path(), "check"}).status, 0);
+
+    // A counter ADD would refuse refuses the delete, and check is named.
+    d.Write("data.idx", " 9 \r\n");
+    before = Snapshot(d);
+    run = RunTabulon({"-C", d.path(), "delete", "1"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run,
+                     "data.idx: counts 9 cards added, more than the 3 in zapis.dat (see "
+                     "tabulon check)");
+    EXPECT_EQ(Snapshot(d), before);
+}
+
 // While the full-screen program is open: export and check read; import and
 // print are refused, the files untouched.
 class CommandLineBesideTheProgramE2E : public ProgramTest {};
@@ -461,6 +563,25 @@ TEST_F(CommandLineBesideTheProgramE2E, ExportAndCheckWorkImportAndPrintAreRefuse
     run = RunTabulon({"-C", dir.path(), "print"}, {.env = {"TABULON_PRINTER=" + dir.File("out")}});
     EXPECT_EQ(run.status, 1);
     ExpectOneMessage(run, "another TABULON is already using the card files in this directory");
+    EXPECT_EQ(Snapshot(dir), before);
+}
+
+// delete takes the lock as import does; its dry run and find only read.
+TEST_F(CommandLineBesideTheProgramE2E, DeleteIsRefusedFindAndADryRunWork) {
+    dir.Write("zapis.dat", Card("Ann") + Card("Bob"));
+    dir.Write("data.idx", " 2 \r\n");
+    Start();
+    WaitForMenu();
+    const auto before = Snapshot(dir);
+    CommandRun run = RunTabulon({"-C", dir.path(), "delete", "1"});
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run, "another TABULON is already using the card files in this directory");
+    run = RunTabulon({"-C", dir.path(), "delete", "--dry-run", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "card 1: \n1 card would be deleted, 1 left; the counter would be 1\n");
+    run = RunTabulon({"-C", dir.path(), "find", "--no-header", "bob"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Bob,,,,,,,,,,,,\r\n");
     EXPECT_EQ(Snapshot(dir), before);
 }
 
