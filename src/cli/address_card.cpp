@@ -92,7 +92,7 @@ const std::array<std::string_view, kFieldCount> kAddressCardTitles = {
     "First name", "Last name",    "Mobile", "Street",   "City",  "Postcode", "Country",
     "E-mail",     "Organisation", "Title",  "Birthday", "Phone", "Note"};
 
-FieldValues AddressCardFields(const Vcard& card) {
+FieldValues AddressCardFields(const Vcard& card, std::bitset<kFieldCount> given) {
     FieldValues f;
     const std::vector<const VcardProperty*> names = Ranked(card, "N");
     const auto named = std::find_if(names.begin(), names.end(),
@@ -113,6 +113,7 @@ FieldValues AddressCardFields(const Vcard& card) {
     std::vector<const VcardProperty*> phones = Ranked(card, "TEL");
     const VcardProperty* mobile = OfType(phones, "cell");
     if (!mobile) mobile = First(phones);
+    if (given[kMobile]) mobile = nullptr;
     if (mobile) {
         f[kMobile] = ValueOf(*mobile, VcardColumn::kWhole);
         phones.erase(std::find(phones.begin(), phones.end(), mobile));

@@ -21,6 +21,7 @@
 // their order.
 
 #include <array>
+#include <bitset>
 #include <optional>
 #include <string_view>
 
@@ -35,8 +36,10 @@ using FieldValues = std::array<std::optional<VcardValue>, kFieldCount>;
 // The titles a directory without titles takes.
 extern const std::array<std::string_view, kFieldCount> kAddressCardTitles;
 
-// The fields of the card the vCard gives.
-FieldValues AddressCardFields(const Vcard& card);
+// The fields of the card the vCard gives. Those marked `given` come from
+// elsewhere (TABULON's own properties), so that the phone field 3 would
+// have taken is left to field 12.
+FieldValues AddressCardFields(const Vcard& card, std::bitset<kFieldCount> given = {});
 
 // The column each field is written to.
 const std::array<VcardColumn, kFieldCount>& AddressCardColumns();

@@ -79,7 +79,7 @@ VcardColumn VcardColumn::Parse(std::string_view name) {
     while (semicolon != std::string_view::npos) {
         const std::size_t next = rest.find(';', semicolon + 1);
         std::string_view type = rest.substr(semicolon + 1, next - semicolon - 1);
-        if (type.size() > 5 && EqualIgnoringCase(type.substr(0, 5), "TYPE="))
+        if (type.size() >= 5 && EqualIgnoringCase(type.substr(0, 5), "TYPE="))
             type = type.substr(5);
         else if (type.find('=') != std::string_view::npos)
             Refuse(name, "only TYPE= chooses among the properties");

@@ -1,6 +1,6 @@
 #include "cli/vcard_mapping.hpp"
 
-#include "cli/shown_text.hpp"
+#include <bitset>
 
 namespace tabulon::cli {
 
@@ -35,20 +35,26 @@ const VcardColumn* VcardMapping::ColumnOf(int field) const {
 }
 
 FieldValues VcardMapping::FieldsOf(const Vcard& card) const {
+    FieldValues own;
+    std::bitset<kFieldCount> given;
+    for (int k = 1; k <= kFieldCount; ++k) {
+        const std::vector<const VcardProperty*> found = Ranked(card, TabulonFieldProperty(k));
+        if (found.empty()) continue;
+        const VcardProperty& p = *found[0];
+        own[static_cast<std::size_t>(k - 1)] =
+            VcardValue{p.components[0], p.line, p.cut, p.charset};
+        given[static_cast<std::size_t>(k - 1)] = true;
+    }
     FieldValues fields;
     if (!columns_) {
-        fields = AddressCardFields(card);
+        fields = AddressCardFields(card, given);
     } else {
         for (int k = 1; k <= kFieldCount; ++k)
             if (const VcardColumn* column = ColumnOf(k))
                 fields[static_cast<std::size_t>(k - 1)] = Lookup(card, *column);
     }
-    for (int k = 1; k <= kFieldCount; ++k) {
-        const std::vector<const VcardProperty*> own = Ranked(card, TabulonFieldProperty(k));
-        if (!own.empty())
-            fields[static_cast<std::size_t>(k - 1)] =
-                VcardValue{own[0]->components[0], own[0]->line, own[0]->cut, own[0]->charset};
-    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (given[i]) fields[i] = std::move(own[i]);
     return fields;
 }
 

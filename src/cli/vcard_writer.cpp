@@ -77,8 +77,8 @@ void AppendLine(std::string& out, std::string_view name, const std::vector<std::
     AppendFolded(out, line);
 }
 
-// The vCard of the fields, those marked escaped as X-TABULON-FIELD-N; more
-// fields are marked where their column cannot hold them.
+// The vCard of the fields, those marked escaped as X-TABULON-FIELD-N too;
+// more are marked where their column cannot hold them.
 std::string Composed(const Texts& texts, const VcardMapping& mapping, Escaped& escaped) {
     std::vector<Built> built;
     PropertyFor(built, VcardColumn::Parse("N"));
@@ -86,7 +86,7 @@ std::string Composed(const Texts& texts, const VcardMapping& mapping, Escaped& e
     for (int k = 1; k <= kFieldCount; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         const VcardColumn* column = mapping.ColumnOf(k);
-        if (escaped[i] || !column) continue;
+        if (!column) continue;
         if (IsFnColumn(column)) {
             if (fn && *fn != texts[i]) escaped[i] = true;
             if (!fn) fn = texts[i];
@@ -130,16 +130,21 @@ std::string Composed(const Texts& texts, const VcardMapping& mapping, Escaped& e
     return out;
 }
 
-// The fields that the vCard does not give back as they are.
-Escaped Differing(const std::string& vcard, const Texts& texts, const VcardMapping& mapping) {
+// The first field not marked that the vCard does not give back as it is,
+// or none.
+Escaped Differing(const std::string& vcard, const Texts& texts, const VcardMapping& mapping,
+                  const Escaped& escaped) {
     StringSource source(vcard);
     VcardReader reader(source);
     Vcard card;
     reader.Next(card);
     const FieldValues read = mapping.FieldsOf(card);
     Escaped differing;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        differing[i] = (read[i] ? read[i]->text : std::string()) != texts[i];
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (escaped[i] || (read[i] ? read[i]->text : std::string()) == texts[i]) continue;
+        differing[i] = true;
+        break;
+    }
     return differing;
 }
 
@@ -163,12 +168,13 @@ void AppendVcard(std::string& out, const CardRecord& card, const VcardMapping& m
     Texts texts;
     for (int k = 1; k <= kFieldCount; ++k)
         AppendStoredAsText(texts[static_cast<std::size_t>(k - 1)], card.Field(k));
-    // Each round marks at least one more field, so there are at most as
-    // many rounds as fields.
+    // One field more each round, the first that does not come back, as
+    // marking it may bring others back with it (field 3 given, field 12
+    // takes the phone): at most as many rounds as fields.
     Escaped escaped;
     for (;;) {
         const std::string vcard = Composed(texts, mapping, escaped);
-        const Escaped wrong = Differing(vcard, texts, mapping) & ~escaped;
+        const Escaped wrong = Differing(vcard, texts, mapping, escaped);
         if (wrong.none()) {
             out += vcard;
             return;

@@ -2,10 +2,11 @@
 // Cards as vCard 3.0, the version that phones, web address books and mail
 // clients all import: UTF-8, CR LF, lines folded at 75 octets, text
 // escaped, N and FN always there. Each card is read back through the same
-// mapping before it goes out; a field that does not come back as it is
-// (a field 11 that is no date, a field the mapping leaves out, one that
-// another field's property takes the place of) goes as X-TABULON-FIELD-N
-// instead, so that import gives back the card's bytes.
+// mapping before it goes out; a field that does not come back as it is (a
+// field the mapping leaves out, one whose place another field has taken,
+// one that the layout's rules would read from another property) is written
+// as X-TABULON-FIELD-N too, and a birthday that is no date only so, so
+// that import gives back the card's bytes.
 
 #include <string>
 #include <string_view>
