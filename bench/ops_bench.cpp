@@ -26,9 +26,9 @@
 
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "printing/printer.hpp"
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon::bench {

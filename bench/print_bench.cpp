@@ -30,9 +30,9 @@
 #include "base/run_error.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
-#include "printing/printer.hpp"
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 
 extern char** environ;

@@ -379,18 +379,18 @@ int main(int argc, char** argv) {
         Figure("peak memory at the main menu", static_cast<double>(idleKiB), "KiB");
         Figure("SORT of 32767 cards in the terminal", sortMs, "ms");
     }
-    // 16 MiB of keys typed while the terminal is one row short: the program
-    // holds only the first few thousand, so its memory stays flat and the
-    // held keys are done with soon after the terminal grows.
+    // 16 MiB of keys typed while the terminal is one row short of the 24 it
+    // needs: the program holds only the first few thousand, so its memory
+    // stays flat and the held keys are done with soon after the terminal grows.
     {
         CardDir dir(100);
-        PtyChild child(dir, {}, 24);
+        PtyChild child(dir, {}, 23);
         child.Drain();
         const long before = child.ResidentKiB();
         child.SendAll(std::string(16 << 20, 'x'));  // x means nothing at the menu
         child.Drain();
         const double cpu = child.CpuSeconds();
-        child.Resize(25, 80);
+        child.Resize(24, 80);
         child.Drain(2000);  // a window long enough to see a replay that goes on
         const double replay = child.CpuSeconds() - cpu;
         const long peak = child.Finish();

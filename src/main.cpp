@@ -21,20 +21,19 @@
 #include "app/main_loop.hpp"
 #include "base/broken_pipe.hpp"
 #include "base/program_exit.hpp"
+#include "base/say.hpp"
 #include "cli/arguments.hpp"
 #include "cli/command.hpp"
 #include "console/console.hpp"
-#include "printing/printer.hpp"
 #include "ops/session.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_lock.hpp"
 #include "terminal/terminal_backend.hpp"
 
 namespace {
 
-void Say(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
+using tabulon::Say;
 
 // -C DIR: the program works there as if started there, as the standard
 // tools do; relative paths (import's FILE, a printer file) count from there.
@@ -48,9 +47,9 @@ int RunCommand(const tabulon::cli::Arguments& a) {
     try {
         return a.command->run(a);
     } catch (const std::bad_alloc&) {
-        Say("tabulon: out of memory");
+        Say("out of memory");
     } catch (const std::exception& e) {
-        Say(std::string("tabulon: ") + e.what());
+        Say(e.what());
     }
     return 1;
 }
@@ -65,14 +64,14 @@ int RunScreen() {
 
     const int dirfd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) {
-        Say(std::string("tabulon: cannot open the current directory: ") + std::strerror(errno));
+        Say(std::string("cannot open the current directory: ") + std::strerror(errno));
         return 1;
     }
     // Only another program holding the lock stops us. Where the file system
     // cannot lock at all, there is nothing to do but go on without the lock.
     DirectoryLock lock(dirfd);
     if (lock.error() == EWOULDBLOCK) {
-        Say("tabulon: " + std::string(kDirectoryInUse));
+        Say(kDirectoryInUse);
         close(dirfd);
         return 1;
     }
@@ -91,12 +90,12 @@ int RunScreen() {
             status = e.status;
             message = terminal.exitMessage();
         } catch (const std::exception& e) {
-            message = std::string("tabulon: ") + e.what();
+            message = e.what();
         }
         store.CloseAll();
         // The printer and the terminal are put back on the way out of this block.
     } catch (const std::exception& e) {
-        if (message.empty()) message = std::string("tabulon: ") + e.what();
+        if (message.empty()) message = e.what();
         if (status == 0) status = 1;
     }
     close(dirfd);

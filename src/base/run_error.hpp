@@ -1,9 +1,12 @@
 #pragma once
-// The one exception type of TABULON: a numbered run-time error. It unwinds
-// from wherever the failure happened to the main loop, which shows the
-// ProblemBox for its code and starts over at the main menu.
+// The one exception type of TABULON: a numbered run-time error with its
+// cause. It unwinds from wherever the failure happened to the main loop,
+// which shows the ProblemBox for its code alone and starts over at the main
+// menu; the command line says the cause.
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace tabulon {
 
@@ -34,19 +37,38 @@ inline constexpr int kPathAccess = 75;
 
 class RunError : public std::exception {
   public:
-    explicit RunError(int code) : code_(code) {}
+    // file: the file, device or printer concerned ("" when none); cause: why,
+    // in words (the system's error text, a print command's status and the
+    // last line it wrote), raised where the failure happens.
+    explicit RunError(int code, std::string file = {}, std::string cause = {});
     int code() const { return code_; }
-    const char* what() const noexcept override { return "TABULON run-time error"; }
+    const std::string& file() const { return file_; }
+    const std::string& cause() const { return cause_; }
+    // "FILE: CAUSE" as far as they are known, else the code's number.
+    const char* what() const noexcept override { return message_.c_str(); }
 
   private:
     int code_;
+    std::string file_;
+    std::string cause_;
+    std::string message_;
 };
 
 [[noreturn]] inline void Raise(int code) {
     throw RunError(code);
 }
 
+[[noreturn]] inline void Raise(int code, std::string file, std::string cause) {
+    throw RunError(code, std::move(file), std::move(cause));
+}
+
 // Maps an errno value from a file operation to its run-time error code.
 int CodeForFileErrno(int err);
+
+// The system's words for an errno value of a file operation.
+std::string FileErrnoText(int err);
+
+// The RunError of a failed system call on `file`: its code and the system's words.
+[[noreturn]] void RaiseFileErrno(int err, std::string file);
 
 }  // namespace tabulon

@@ -216,7 +216,7 @@ std::string VersionText() {
 }
 
 std::string UsageError(std::string_view what) {
-    return "tabulon: " + std::string(what) + " (see tabulon --help)";
+    return std::string(what) + " (see tabulon --help)";
 }
 
 }  // namespace tabulon::cli

@@ -32,7 +32,7 @@ struct Arguments {
 
 struct ParsedArguments {
     Arguments arguments;
-    std::string error;  // a usage error, "tabulon: " and the hint included; empty when none
+    std::string error;  // a usage error, the hint included; empty when none
 };
 
 // args: the arguments after the program's name.
@@ -42,7 +42,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> args);
 std::string_view UsageText();
 std::string VersionText();
 
-// The one-line usage error for `what`, with the hint to --help.
+// The one-line usage error for `what`, with the hint to --help (said with Say).
 std::string UsageError(std::string_view what);
 
 }  // namespace tabulon::cli

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/say.hpp"
 #include "cli/command.hpp"
 
 namespace tabulon::cli {
@@ -19,8 +20,5 @@ int RunExport(const Arguments& a);
 int RunImport(const Arguments& a);
 int RunPrint(const Arguments& a);
 int RunCheck(const Arguments& a);
-
-// Standard error, one line: "tabulon: " and the message.
-void Say(const std::string& message);
 
 }  // namespace tabulon::cli

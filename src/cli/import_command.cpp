@@ -72,9 +72,8 @@ std::string DryRunReport(const ImportOutcome& o, bool replace) {
 int RunImport(const Arguments& a) {
     const std::string shown = a.file == "-" ? "standard input" : a.file;
     if (!a.encoding.empty() && !IsKnownCharacterSet(a.encoding)) {
-        const std::string error = UsageError("--encoding: the character set '" + a.encoding +
-                                             "' is not known here; iconv -l lists those that are");
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Say(UsageError("--encoding: the character set '" + a.encoding +
+                       "' is not known here; iconv -l lists those that are"));
         return 2;
     }
     ImportOptions options;

@@ -56,8 +56,7 @@ int Print() {
         store.CloseAll();
         return 0;
     } catch (const RunError& e) {
-        const std::string cause = printer.FailureCause();
-        Say(cause.empty() ? CardFileProblem(e.code()) : "printer: " + cause);
+        Say(e.cause().empty() ? CardFileProblem(e.code()) : e.what());
         return 1;
     } catch (const ProgramExit& e) {
         return e.status;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "printing/printer.hpp"
 #include "form/form_colours.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon {

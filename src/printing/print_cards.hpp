@@ -13,7 +13,7 @@ namespace tabulon {
 // order, each as a blank line and thirteen title-and-value lines, and ends
 // the print job. stopRequested is asked after each card; true ends the
 // printing there. Returns the number of cards printed. A failure raises
-// RunError (the printer's cause is then printer.FailureCause()). A request to
+// RunError, with its cause. A request to
 // end the program (a signal noted, or ProgramExit from stopRequested) ends
 // it after the card under way with ProgramExit, the job abandoned.
 int PrintCards(CardStore& store, PrinterChannel& printer,

@@ -141,9 +141,11 @@ PrinterChannel::~PrinterChannel() {
     ReapLeftRunning();
 }
 
+// A printer failure names the printer and says why: what was being done and
+// the system's reason, or how a print command ended with the last line it
+// wrote on its standard error.
 void PrinterChannel::Fail(int code, std::string cause) {
-    failureCause_ = std::move(cause);
-    Raise(code);
+    Raise(code, "printer", std::move(cause));
 }
 
 void PrinterChannel::ReapLeftRunning() {
@@ -152,7 +154,6 @@ void PrinterChannel::ReapLeftRunning() {
 
 void PrinterChannel::Open() {
     ReapLeftRunning();
-    failureCause_.clear();
     std::string target = target_;
     if (!fixed_) {
         const char* setting = std::getenv("TABULON_PRINTER");

@@ -70,11 +70,6 @@ class PrinterChannel {
     void RefuseFiles(Refusal refusal) { refusal_ = std::move(refusal); }
 
     int column() const { return column_; }
-    // Why the last printer failure happened, as one line for a message on
-    // standard error: what was being done and the system's reason, or how a
-    // print command ended with the last line it wrote on its standard error.
-    // Empty until a job fails; each job starts without one.
-    std::string FailureCause() const { return failureCause_; }
 
     // How long a printer may take no byte, or a command take to report how
     // its job went, before the output fails or the command is left to finish.
@@ -98,7 +93,6 @@ class PrinterChannel {
     std::vector<std::size_t> blockEnds_;  // where the ended blocks in it end
     int column_ = 1;
     int timeLimitMs_ = kDefaultTimeLimitMs;
-    std::string failureCause_;
     Refusal refusal_;
     std::vector<pid_t> leftRunning_;  // commands of earlier jobs still finishing
 };

@@ -21,9 +21,8 @@ const std::string kNewCounter = WorkFileFor(kCounterFile);
 // would block the open for ever).
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-[[noreturn]] void RaiseFileError(int err) {
-    Raise(CodeForFileErrno(err));
-}
+// The directory itself, as a failure to sync it names it.
+constexpr const char* kDirectoryName = "the card directory";
 
 // The counter line: a blank or "-", the digits, a blank, CR LF.
 std::string CounterLine(std::int16_t value) {
@@ -34,7 +33,8 @@ std::string CounterLine(std::int16_t value) {
 // Reads the counter file a block at a time, from its start.
 class ByteReader {
   public:
-    ByteReader(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
+    ByteReader(FileSystem& fs, int fd, std::string name)
+        : fs_(fs), fd_(fd), name_(std::move(name)) {}
 
     int Next() {  // -1 at end of file
         if (pos_ == len_) {
@@ -42,7 +42,7 @@ class ByteReader {
             do {
                 got = fs_.PRead(fd_, buf_, sizeof buf_, offset_);
             } while (got < 0 && errno == EINTR);
-            if (got < 0) RaiseFileError(errno);
+            if (got < 0) RaiseFileErrno(errno, name_);
             if (got == 0) return -1;
             offset_ += got;
             len_ = static_cast<std::size_t>(got);
@@ -50,10 +50,12 @@ class ByteReader {
         }
         return buf_[pos_++];
     }
+    const std::string& name() const { return name_; }
 
   private:
     FileSystem& fs_;
     int fd_;
+    std::string name_;
     off_t offset_ = 0;
     std::uint8_t buf_[512];
     std::size_t len_ = 0;
@@ -71,7 +73,7 @@ bool EndsItem(int c) {
 std::int16_t ParseCounter(ByteReader& in) {
     int c = in.Next();
     while (IsBlankOrLineEnd(c)) c = in.Next();
-    if (c < 0) Raise(code::kInputPastEnd);
+    if (c < 0) Raise(code::kInputPastEnd, in.name(), "empty, not a number");
 
     bool negative = false;
     if (c == '-' || c == '+') {
@@ -83,9 +85,10 @@ std::int16_t ParseCounter(ByteReader& in) {
     for (; c >= '0' && c <= '9'; c = in.Next(), ++digits) {
         if (value <= 32768) value = value * 10 + (c - '0');  // enough to tell overflow
     }
-    if (digits == 0 || !EndsItem(c)) Raise(code::kTypeMismatch);
+    if (digits == 0 || !EndsItem(c)) Raise(code::kTypeMismatch, in.name(), "not a number");
     if (negative) value = -value;
-    if (value < INT16_MIN || value > INT16_MAX) Raise(code::kOverflow);
+    if (value < INT16_MIN || value > INT16_MAX)
+        Raise(code::kOverflow, in.name(), "a number past the card numbers' range");
     return static_cast<std::int16_t>(value);
 }
 
@@ -143,21 +146,22 @@ void CardStore::Close(Slot slot) {
     if (!IsOpen(slot)) return;
     OpenFile& f = slots_[*IndexOf(slot)];
     const int fd = f.fd;
+    const std::string name = f.name;
     f = OpenFile{};
     if (fd < 0) return;
-    if (CloseFails(fs_, fd)) RaiseFileError(errno);
+    if (CloseFails(fs_, fd)) RaiseFileErrno(errno, name);
 }
 
 void CardStore::CloseAll() {
-    int firstError = 0;
+    std::optional<RunError> first;
     for (Slot slot : {Slot::Records, Slot::Second, Slot::Titles}) {
         try {
             Close(slot);
         } catch (const RunError& e) {
-            if (firstError == 0) firstError = e.code();
+            if (!first) first = e;
         }
     }
-    if (firstError != 0) Raise(firstError);
+    if (first) throw *first;
 }
 
 int CardStore::TryOpenRegular(const char* name, int flags) {
@@ -168,8 +172,8 @@ int CardStore::TryOpenRegular(const char* name, int flags) {
     const int statErr = errno;
     if (statted && S_ISREG(st.st_mode)) return fd;
     fs_.Close(fd);  // opened only to look: the refusal is the one to report
-    if (!statted) RaiseFileError(statErr);
-    Raise(code::kPathAccess);  // not a regular file: the general message
+    if (!statted) RaiseFileErrno(statErr, name);
+    Raise(code::kPathAccess, name, "not a regular file");  // the general message on the screen
 }
 
 void CardStore::OpenRecords(Slot slot, const char* name, int recordLength, Access access) {
@@ -184,7 +188,7 @@ void CardStore::OpenRecords(Slot slot, const char* name, int recordLength, Acces
         fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
         created = fd >= 0;
     }
-    if (fd < 0) RaiseFileError(errno);
+    if (fd < 0) RaiseFileErrno(errno, name);
     f = OpenFile{fd, recordLength, name,
                  readOnly && !created ? Use::ReadOnlyRecords : Use::Records};
     // A new file's name must outlive a crash as surely as the records synced into it.
@@ -196,7 +200,7 @@ void CardStore::CreateRecords(Slot slot, const char* name, int recordLength) {
     CheckName(name);
     if (recordLength < 1) Raise(code::kIllegalFunctionCall);
     const int fd = TryOpenRegular(name, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0) RaiseFileError(errno);
+    if (fd < 0) RaiseFileErrno(errno, name);
     // The directory is not synced: a work file's name matters only once it is
     // renamed over a card file, and Rename syncs the directory then. A crash
     // before that leaves a leftover, which is removed before the next one.
@@ -207,7 +211,7 @@ void CardStore::OpenTextForReading(Slot slot, const char* name) {
     OpenFile& f = Prepare(slot);
     CheckName(name);
     const int fd = TryOpenRegular(name, O_RDONLY);
-    if (fd < 0) RaiseFileError(errno);
+    if (fd < 0) RaiseFileErrno(errno, name);
     f = OpenFile{fd, 0, name, Use::TextForReading};
 }
 
@@ -233,7 +237,7 @@ off_t RecordOffset(bool text, int recordLength, int n, std::size_t size) {
 void CardStore::ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes) {
     OpenFile& f = Require(slot);
     const off_t at = RecordOffset(f.text(), f.recordLength, n, bytes.size());
-    ReadAll(fs_, f.fd, bytes.data(), bytes.size(), at);
+    ReadAll(fs_, f.fd, bytes.data(), bytes.size(), at, f.name);
 }
 
 Overwritten CardStore::WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes) {
@@ -266,34 +270,35 @@ void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
     OpenFile& f = Require(slot);
     if (f.text()) Raise(code::kBadFileMode);
     if (offset < 0) Raise(code::kIllegalFunctionCall);
-    ReadAll(fs_, f.fd, buf, n, offset);
+    ReadAll(fs_, f.fd, buf, n, offset, f.name);
 }
 
 Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
     OpenFile& f = Require(slot);
     if (f.text()) Raise(code::kBadFileMode);
-    if (f.use == Use::ReadOnlyRecords) Raise(code::kPermissionDenied);
+    if (f.use == Use::ReadOnlyRecords)
+        Raise(code::kPermissionDenied, f.name, "opened for reading only");
     if (offset < 0) Raise(code::kIllegalFunctionCall);
 
     // A full disk may take part of a write and refuse the rest. Half a record
     // must never stay behind: what lay under the write is kept so that it can
     // be put back, and the file is cut back to its old end.
     const off_t oldSize = fs_.Size(f.fd);
-    if (oldSize < 0) RaiseFileError(errno);
+    if (oldSize < 0) RaiseFileErrno(errno, f.name);
     const off_t end = static_cast<off_t>(offset) + static_cast<off_t>(n);
     const std::size_t overlap =
         oldSize > offset ? static_cast<std::size_t>(std::min(oldSize, end) - offset) : 0;
     Overwritten old{offset, n, oldSize, std::vector<std::uint8_t>(overlap)};
-    if (overlap > 0) ReadAll(fs_, f.fd, old.bytes.data(), overlap, offset);
+    if (overlap > 0) ReadAll(fs_, f.fd, old.bytes.data(), overlap, offset, f.name);
 
     // A failed sync counts as a failed write: the bytes may not be on the
     // disk, and a card the user was told is not stored must not stay behind.
     std::size_t done = 0;
     int failure = TryWriteStreamed(fs_, f.fd, buf, n, offset, done);
-    if (failure == 0 && fs_.FDataSync(f.fd) != 0) failure = CodeForFileErrno(errno);
+    if (failure == 0 && fs_.FDataSync(f.fd) != 0) failure = errno;
     if (failure == 0) return old;
     if (done > 0) PutBack(f.fd, old, done);  // the failure above is the one to report
-    Raise(failure);
+    RaiseFileErrno(failure, f.name);
 }
 
 int CardStore::PutBack(int fd, const Overwritten& written, std::size_t done) {
@@ -302,15 +307,16 @@ int CardStore::PutBack(int fd, const Overwritten& written, std::size_t done) {
                               written.offset, restored);
     const std::int64_t end = written.offset + static_cast<std::int64_t>(written.length);
     if (end > written.oldLength && fs_.Truncate(fd, written.oldLength) != 0 && failure == 0)
-        failure = CodeForFileErrno(errno);
-    if (fs_.FDataSync(fd) != 0 && failure == 0) failure = CodeForFileErrno(errno);
+        failure = errno;
+    if (fs_.FDataSync(fd) != 0 && failure == 0) failure = errno;
     return failure;
 }
 
 void CardStore::TakeBack(Slot slot, const Overwritten& written) {
     OpenFile& f = Require(slot);
     if (f.text()) Raise(code::kBadFileMode);
-    if (const int failure = PutBack(f.fd, written, written.length); failure != 0) Raise(failure);
+    if (const int failure = PutBack(f.fd, written, written.length); failure != 0)
+        RaiseFileErrno(failure, f.name);
 }
 
 void CardStore::CloseOrTakeBack(Slot slot, const Overwritten& written) {
@@ -336,14 +342,14 @@ std::int64_t CardStore::Length(Slot slot) {
     OpenFile& f = Require(slot);
     if (f.fd < 0) Raise(code::kBadFileMode);
     const off_t size = fs_.Size(f.fd);
-    if (size < 0) RaiseFileError(errno);
+    if (size < 0) RaiseFileErrno(errno, f.name);
     return size;
 }
 
 std::int16_t CardStore::ReadCounter(Slot slot) {
     OpenFile& f = Require(slot);
     if (f.use != Use::TextForReading) Raise(code::kBadFileMode);
-    ByteReader in(fs_, f.fd);
+    ByteReader in(fs_, f.fd, f.name);
     return ParseCounter(in);
 }
 
@@ -357,34 +363,37 @@ void CardStore::PrepareCounter(std::int16_t value) {
     // The new line goes to a file beside the counter, synced, and is then
     // renamed over it: the counter file is always wholly old or wholly new.
     const std::string line = CounterLine(value);
-    if (fs_.UnlinkAt(dirfd_, kNewCounter.c_str()) != 0 && errno != ENOENT) RaiseFileError(errno);
+    if (fs_.UnlinkAt(dirfd_, kNewCounter.c_str()) != 0 && errno != ENOENT)
+        RaiseFileErrno(errno, kNewCounter);
     int fd = -1;
     try {
         fd = TryOpenRegular(kNewCounter.c_str(), O_WRONLY | O_CREAT | O_EXCL);
-        if (fd < 0) RaiseFileError(errno);
+        if (fd < 0) RaiseFileErrno(errno, kNewCounter);
     } catch (const RunError&) {
         DiscardCounter();  // made but not a plain file after all, or never made
         throw;
     }
 
-    int failure = 0;
+    std::optional<RunError> failure;
     try {
-        WriteAll(fs_, fd, line.data(), line.size(), 0);
-        if (fs_.FSync(fd) != 0) RaiseFileError(errno);
+        WriteAll(fs_, fd, line.data(), line.size(), 0, kNewCounter);
+        if (fs_.FSync(fd) != 0) RaiseFileErrno(errno, kNewCounter);
     } catch (const RunError& e) {
-        failure = e.code();
+        failure = e;
     }
-    if (CloseFails(fs_, fd) && failure == 0) failure = CodeForFileErrno(errno);
-    if (failure != 0) {
+    if (CloseFails(fs_, fd) && !failure)
+        failure = RunError(CodeForFileErrno(errno), kNewCounter, FileErrnoText(errno));
+    if (failure) {
         DiscardCounter();  // the failure above is the one to report
-        Raise(failure);
+        throw *failure;
     }
 }
 
 void CardStore::CommitCounter() {
     try {
         RequireReplaceable(kCounterFile);
-        if (fs_.RenameAt(dirfd_, kNewCounter.c_str(), kCounterFile) != 0) RaiseFileError(errno);
+        if (fs_.RenameAt(dirfd_, kNewCounter.c_str(), kCounterFile) != 0)
+            RaiseFileErrno(errno, kCounterFile);
     } catch (const RunError&) {
         DiscardCounter();
         throw;
@@ -405,7 +414,7 @@ std::optional<struct stat> CardStore::Look(const char* name) {
     struct stat st {};
     if (fs_.StatAt(dirfd_, name, &st) == 0) return st;
     if (errno == ENOENT) return std::nullopt;
-    RaiseFileError(errno);
+    RaiseFileErrno(errno, name);
 }
 
 bool CardStore::Exists(const char* name) {
@@ -421,12 +430,12 @@ bool CardStore::IsRegularFile(const char* name) {
 
 void CardStore::RequireReplaceable(const char* name) {
     const std::optional<struct stat> st = Look(name);
-    if (st && !S_ISREG(st->st_mode)) Raise(code::kPathAccess);
+    if (st && !S_ISREG(st->st_mode)) Raise(code::kPathAccess, name, "not a regular file");
 }
 
 void CardStore::Delete(const char* name) {
     CheckName(name);
-    if (fs_.UnlinkAt(dirfd_, name) != 0) RaiseFileError(errno);
+    if (fs_.UnlinkAt(dirfd_, name) != 0) RaiseFileErrno(errno, name);
     SyncDirectory();
 }
 
@@ -434,21 +443,21 @@ void CardStore::Rename(const char* from, const char* to) {
     CheckName(from);
     CheckName(to);
     RequireReplaceable(to);
-    if (fs_.RenameAt(dirfd_, from, to) != 0) RaiseFileError(errno);
+    if (fs_.RenameAt(dirfd_, from, to) != 0) RaiseFileErrno(errno, to);
     SyncDirectory();
 }
 
 void CardStore::SyncDirectory() {
     // Opened afresh so that any directory descriptor (or AT_FDCWD) will do.
     const int fd = fs_.OpenAt(dirfd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) RaiseFileError(errno);
+    if (fd < 0) RaiseFileErrno(errno, kDirectoryName);
     const int synced = fs_.FSync(fd);
     const int syncErr = errno;
     const bool closeFailed = CloseFails(fs_, fd);
     const int closeErr = errno;
     // EINVAL: a file system that cannot sync directories; there is nothing more to do.
-    if (synced != 0 && syncErr != EINVAL) RaiseFileError(syncErr);
-    if (closeFailed) RaiseFileError(closeErr);
+    if (synced != 0 && syncErr != EINVAL) RaiseFileErrno(syncErr, kDirectoryName);
+    if (closeFailed) RaiseFileErrno(closeErr, kDirectoryName);
 }
 
 int CountRoundedDown(std::int64_t length) {

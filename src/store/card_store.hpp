@@ -150,7 +150,7 @@ class CardStore {
     void ReadNumbered(Slot slot, int n, std::span<std::uint8_t> bytes);
     Overwritten WriteNumbered(Slot slot, int n, std::span<const std::uint8_t> bytes);
     // Puts back the first `done` bytes of what a write replaced and the old
-    // length, then syncs: every step tried; 0 or the first failure's code.
+    // length, then syncs: every step tried; 0 or the first failure's errno.
     int PutBack(int fd, const Overwritten& written, std::size_t done);
 
     int dirfd_;

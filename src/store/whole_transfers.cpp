@@ -10,13 +10,14 @@ namespace tabulon {
 
 constexpr off_t kWriteBackPiece = off_t{1} << 20;  // a MiB
 
-void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset) {
+void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset,
+             const std::string& name) {
     auto* p = static_cast<std::uint8_t*>(buf);
     while (n > 0) {
         const ssize_t got = fs.PRead(fd, p, n, offset);
         if (got < 0) {
             if (errno == EINTR) continue;
-            Raise(CodeForFileErrno(errno));
+            RaiseFileErrno(errno, name);
         }
         if (got == 0) {
             std::fill(p, p + n, std::uint8_t{0});
@@ -36,10 +37,10 @@ int TryWriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t of
         const ssize_t put = fs.PWrite(fd, p + done, n - done, offset + static_cast<off_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
-            return CodeForFileErrno(errno);
+            return errno;
         }
         // A write that takes nothing means there is no room left.
-        if (put == 0) return code::kDiskFull;
+        if (put == 0) return ENOSPC;
         done += static_cast<std::size_t>(put);
     }
     return 0;
@@ -66,9 +67,11 @@ int TryWriteStreamed(FileSystem& fs, int fd, const void* buf, std::size_t n, off
     return 0;
 }
 
-void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset) {
+void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
+              const std::string& name) {
     std::size_t done = 0;
-    if (const int failure = TryWriteAll(fs, fd, buf, n, offset, done); failure != 0) Raise(failure);
+    if (const int failure = TryWriteAll(fs, fd, buf, n, offset, done); failure != 0)
+        RaiseFileErrno(failure, name);
 }
 
 }  // namespace tabulon

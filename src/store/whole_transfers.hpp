@@ -6,17 +6,19 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 #include "store/file_system.hpp"
 
 namespace tabulon {
 
 // Fills buf from offset on; whatever lies past the end of the file reads as
-// 0. A failure is raised as a RunError.
-void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset);
+// 0. A failure is raised as a RunError naming the file.
+void ReadAll(FileSystem& fs, int fd, void* buf, std::size_t n, off_t offset,
+             const std::string& name);
 
-// Writes all n bytes; on failure returns its code, with `done` the bytes
-// that did reach the file.
+// Writes all n bytes; on failure returns its errno (ENOSPC for a write that
+// takes nothing), with `done` the bytes that did reach the file.
 int TryWriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
                 std::size_t& done);
 
@@ -28,7 +30,8 @@ int TryWriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t of
 int TryWriteStreamed(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
                      std::size_t& done);
 
-// TryWriteAll with its failure raised.
-void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset);
+// TryWriteAll with its failure raised, naming the file.
+void WriteAll(FileSystem& fs, int fd, const void* buf, std::size_t n, off_t offset,
+              const std::string& name);
 
 }  // namespace tabulon

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "console/screen.hpp"
+#include "terminal/screen_placement.hpp"
 
 namespace tabulon {
 
 std::string SizeMessage(int columns, int rows) {
-    const std::string needed = std::to_string(kColumns) + "x" + std::to_string(kRows);
+    const std::string needed = std::to_string(kFewestColumns) + "x" + std::to_string(kFewestRows);
     const std::string now = std::to_string(columns) + "x" + std::to_string(rows);
     // Longest first; the shorter ones keep both sizes and the way out in
     // sight for as long as they can.

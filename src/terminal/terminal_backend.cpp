@@ -20,6 +20,7 @@
 #include "terminal/colour_mode.hpp"
 #include "terminal/key_hold.hpp"
 #include "terminal/linux_console.hpp"
+#include "terminal/screen_placement.hpp"
 #include "terminal/size_message.hpp"
 #include "terminal/terminal_facts.hpp"
 #include "terminal/terminal_picture.hpp"
@@ -195,16 +196,16 @@ struct TerminalBackend::State {
 
 std::string TerminalBackend::Refusal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return "tabulon: standard input and output must be a terminal";
+        return "standard input and output must be a terminal";
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') return "tabulon: TERM is not set";
+    if (term == nullptr || *term == '\0') return "TERM is not set";
     int err = 0;
     if (setupterm(term, STDOUT_FILENO, &err) != OK)
-        return std::string("tabulon: unknown terminal type \"") + term + "\"";
+        return std::string("unknown terminal type \"") + term + "\"";
     bool addressable = Capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!addressable)
-        return std::string("tabulon: the terminal \"") + term + "\" cannot position the cursor";
+        return std::string("the terminal \"") + term + "\" cannot position the cursor";
     return {};
 }
 
@@ -321,19 +322,21 @@ void TerminalBackend::State::SetUpPicture() {
 }
 
 void TerminalBackend::State::Draw(const Screen& picture) {
-    const int top = (LINES - kRows) / 2;
-    const int left = (COLS - kColumns) / 2;
+    const ScreenPlacement place = *PlaceScreen(LINES, COLS);
     const bool all = repaintAll || !last.has_value();
     const Cursor& cursor = picture.cursor();
+    // A cursor on the row left out is not shown: there is no cell for it.
+    const bool visible = cursor.visible && cursor.row <= place.rows;
     std::string out;
-    if (!cursor.visible && cursorShown) {
+    if (!visible && cursorShown) {
         out += hideCursor;
         cursorShown = false;
     }
-    out += writer->Update(all ? nullptr : &*last, picture, top, left, LINES, COLS);
+    out += writer->Update(all ? nullptr : &*last, picture, place.top, place.left, LINES, COLS);
     // A hidden cursor stays wherever the drawing left it.
-    if (cursor.visible)
-        out += writer->MoveTo(top + cursor.row - 1, left + std::min(cursor.column, kColumns) - 1);
+    if (visible)
+        out += writer->MoveTo(place.top + cursor.row - 1,
+                              place.left + std::min(cursor.column, kColumns) - 1);
     // Underline for the thin cursor of overwriting, block for the tall one of
     // inserting.
     bool block = cursor.stop - cursor.start >= 2;
@@ -345,7 +348,7 @@ void TerminalBackend::State::Draw(const Screen& picture) {
         }
         blockShape = block;
     }
-    if (cursor.visible && !cursorShown) {
+    if (visible && !cursorShown) {
         out += showCursor;
         cursorShown = true;
     }
@@ -356,7 +359,7 @@ void TerminalBackend::State::Draw(const Screen& picture) {
 
 void TerminalBackend::Present(const Screen& screen) {
     if (ResizePending()) s_->TakeResize();
-    if (LINES < kRows || COLS < kColumns) {
+    if (!PlaceScreen(LINES, COLS)) {
         // The size message is curses' to draw, on a terminal in its own state.
         std::string release = s_->writer->Release();
         if (s_->cursorShown) release += s_->hideCursor;
@@ -382,7 +385,7 @@ void TerminalBackend::State::TakeResize() {
 void TerminalBackend::State::WaitUntilLargeEnough() {
     const std::size_t droppedBefore = held.dropped();
     bool rang = false;
-    while (LINES < kRows || COLS < kColumns) {
+    while (!PlaceScreen(LINES, COLS)) {
         const std::string line = SizeMessage(COLS, LINES);
         wbkgdset(stdscr, ' ');
         werase(stdscr);
@@ -416,7 +419,7 @@ void TerminalBackend::State::CheckExit() {
 }
 
 void TerminalBackend::State::TerminalGone(const char* why) {
-    exitMessage = std::string("tabulon: ") + why;
+    exitMessage = why;
     throw ProgramExit(1);
 }
 

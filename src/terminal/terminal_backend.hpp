@@ -2,7 +2,7 @@
 // The real terminal. Curses sets it up (its modes, the alternate screen, the
 // terminfo strings) and draws the size message; the picture goes out as the
 // bytes TerminalPicture makes (only the changed cells, the 80x25 screen
-// centred in a larger terminal), written straight to the terminal. Keys are
+// placed as PlaceScreen says), written straight to the terminal. Keys are
 // read raw from standard input and decoded by KeyDecoder; Beep is the bell
 // and Alert two tones on a Linux virtual console. This library is the only
 // part of the program that knows about curses.

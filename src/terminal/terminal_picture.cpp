@@ -1,5 +1,6 @@
 #include "terminal/terminal_picture.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <utility>
@@ -198,7 +199,8 @@ std::string PictureWriter::Update(const Screen* shown, const Screen& picture, in
         out += s_.clear;
         pos_ = Position{0, 0};
     }
-    for (int r = 1; r <= kRows; ++r) {
+    const int lastRow = std::min(kRows, rows - top);
+    for (int r = 1; r <= lastRow; ++r) {
         const int row = top + r - 1;
         for (int c = 1; c <= kColumns; ++c) {
             const Cell& cell = picture.at(r, c);

@@ -42,6 +42,7 @@ class PictureWriter {
 
     // What takes the terminal (rows x cols, the picture at top/left from 0)
     // from `shown` to `picture`. With no `shown` the screen is cleared first.
+    // The picture's rows below the terminal's last are left out.
     std::string Update(const Screen* shown, const Screen& picture, int top, int left, int rows,
                        int cols);
     // What puts the cursor at (row, col), from 0; empty when it is there.

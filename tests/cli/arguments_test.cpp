@@ -83,7 +83,6 @@ TEST(Arguments, UsageErrorsNameWhatIsWrong) {
     for (const auto& [args, what] : cases) {
         const std::string error = Parse(args).error;
         EXPECT_NE(error.find(what), std::string::npos) << error;
-        EXPECT_TRUE(error.starts_with("tabulon: ")) << error;
         EXPECT_TRUE(error.ends_with("(see tabulon --help)")) << error;
     }
 }

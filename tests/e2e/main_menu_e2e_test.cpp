@@ -206,7 +206,7 @@ TEST_F(MainMenuE2E, ClosedTerminalEndsTheProgram) {
 TEST_F(MainMenuE2E, SmallTerminalWaitsUntilResized) {
     Start(20, 60);
     PtyTerminal& t = *term;
-    ASSERT_TRUE(t.WaitForText(1, 1, "TABULON needs 80x25, this one is 60x20 - Ctrl+C to leave"))
+    ASSERT_TRUE(t.WaitForText(1, 1, "TABULON needs 80x24, this one is 60x20 - Ctrl+C to leave"))
         << Screen();
     t.Send(keys::kDown);  // held until the menu is up
     t.Resize(30, 100);
@@ -220,7 +220,7 @@ TEST_F(MainMenuE2E, SmallTerminalWaitsUntilResized) {
     EXPECT_EQ(t.CellAt(3, 11).ch, U'▒');
     EXPECT_EQ(t.CellAt(2, 11).ch, U' ');
     EXPECT_EQ(t.CellAt(3, 10).ch, U' ');
-    EXPECT_FALSE(t.Contains("needs 80x25"));
+    EXPECT_FALSE(t.Contains("needs 80x24"));
 }
 
 TEST_F(MainMenuE2E, SecondProgramInTheSameDirectoryIsRefused) {

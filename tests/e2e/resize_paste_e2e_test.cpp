@@ -1,7 +1,8 @@
 // The real binary in a pseudo-terminal whose window changes size on every
 // kind of screen, and that gets long pastes: each screen comes back whole
-// (centred in a larger window), keys typed while the window was too small
-// are acted on afterwards, and a paste keeps the line and field limits.
+// (centred in a larger window, rows 1 to 24 at 80x24), keys typed while the
+// window was too small are acted on afterwards, and a paste keeps the line
+// and field limits.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include "e2e/program_test.hpp"
 #include "e2e/pty_terminal.hpp"
+#include "e2e/screen_picture.hpp"
 #include "e2e/tabulon_screen.hpp"
 #include "store/card_record.hpp"
 #include "support/card_files.hpp"
@@ -24,15 +26,6 @@ namespace {
 
 using namespace cardfiles;
 
-// What the 80x25 screen showed, to be found again after a resize.
-struct Picture {
-    std::vector<std::string> rows;             // 25 rows of 80 cells, UTF-8
-    std::vector<std::pair<int, int>> colours;  // foreground and background, row by row
-    bool cursorVisible = false;
-    int cursorRow = 0;
-    int cursorCol = 0;
-};
-
 class ResizeE2E : public ProgramTest {
   protected:
     void SetUp() override {
@@ -42,22 +35,13 @@ class ResizeE2E : public ProgramTest {
         Start();
         WaitForMenu();
     }
+    // What the 80x25 screen shows, to be found again after a resize.
     Picture Take() {
         term->Settle(std::chrono::milliseconds(150));
-        Picture p;
-        for (int r = 1; r <= 25; ++r) {
-            p.rows.push_back(term->Text(r, 1, 80));
-            for (int c = 1; c <= 80; ++c) {
-                const TermCell cell = term->CellAt(r, c);
-                p.colours.emplace_back(cell.fg, cell.bg);
-            }
-        }
-        p.cursorVisible = term->cursorVisible();
-        p.cursorRow = term->cursorRow();
-        p.cursorCol = term->cursorCol();
-        return p;
+        return TakePicture(*term, 25);
     }
-    // The picture at rows top+1.., columns left+1.., with nothing around it.
+    // The picture at rows top+1.., columns left+1.., with nothing around it;
+    // on a terminal of 24 rows, its rows 1 to 24.
     bool Shows(const Picture& p, int top, int left) const {
         const PtyTerminal& t = *term;
         for (int r = 1; r <= t.rows(); ++r) {
@@ -90,12 +74,12 @@ class ResizeE2E : public ProgramTest {
         term->Resize(rows, cols);
         ASSERT_TRUE(term->WaitFor([&] {
             const std::string line = term->Text(1, 1, cols);
-            return line.find("80x25") != std::string::npos &&
+            return line.find("80x24") != std::string::npos &&
                    term->Text(2, 1, cols) == std::string(static_cast<std::size_t>(cols), ' ');
         })) << Screen();
     }
     void ExpectShown(const Picture& p, int rows, int cols) {
-        const int top = (rows - 25) / 2;
+        const int top = rows < 25 ? 0 : (rows - 25) / 2;
         const int left = (cols - 80) / 2;
         ASSERT_TRUE(term->WaitFor([&] { return Shows(p, top, left); }))
             << rows << "x" << cols << ", cursor " << term->cursorRow() << "," << term->cursorCol()
@@ -105,9 +89,10 @@ class ResizeE2E : public ProgramTest {
     }
 };
 
-// For each kind of screen: too small, back to 80x25 and to 100x30 (both
-// the same picture, the second centred), then too small again with a key
-// typed, which acts once the window is large enough.
+// For each kind of screen: too small, back to 80x25, to 100x30 and to
+// 80x24 (all the same picture, the second centred, the third without its
+// row 25), then too small again with a key typed, which acts once the
+// window is large enough.
 TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) {
     const std::string down = keys::kDown;
     const std::string up = keys::kUp;
@@ -118,7 +103,7 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
         const char* mark;
         int smallRows, smallCols;
         std::string typed;  // typed while too small
-        // What the typed keys did, checked at 80x25.
+        // What the typed keys did, checked at 80x24.
         std::function<bool(const PtyTerminal&)> acted;
         std::string back;  // from the changed screen back to the main menu
     };
@@ -131,7 +116,7 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
                     t.Text(7, 18, 22) == "║      TABULON       ║";
          },
          ""},
-        {"add form", down + keys::kEnter, 7, 6, "Last", 24, 80, "Zed",
+        {"add form", down + keys::kEnter, 7, 6, "Last", 23, 80, "Zed",
          [](const PtyTerminal& t) { return t.Text(6, 20, 4) == "Zed "; },
          std::string(keys::kCtrlF10) + "n"},
         {"browse list", down + down + keys::kEnter, 8, 33, "Jones", 10, 40, down,
@@ -166,13 +151,19 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
         Shrink(k.smallRows, k.smallCols);
         t.Resize(30, 100);
         ExpectShown(before, 30, 100);
+        t.Resize(24, 80);
+        ExpectShown(before, 24, 80);
+        Shrink(k.smallRows, k.smallCols);
+        t.Resize(24, 80);
+        ExpectShown(before, 24, 80);
 
         // From larger to too small, keys typed, then exactly large enough.
         Shrink(k.smallRows, k.smallCols);
         t.Send(k.typed);
-        t.Resize(25, 80);
+        t.Resize(24, 80);
         ASSERT_TRUE(t.WaitFor([&] { return k.acted(t); })) << Screen();
-        EXPECT_FALSE(t.Contains("Need 80x25") || t.Contains("needs 80x25"));
+        EXPECT_FALSE(t.Contains("Need 80x24") || t.Contains("needs 80x24"));
+        t.Resize(25, 80);
 
         t.Send(k.back);
         WaitForMenu();
@@ -189,7 +180,7 @@ TEST_F(ResizeE2E, EveryScreenRepaintsAfterResizeAndKeepsKeysTypedWhileTooSmall) 
 
 TEST_F(ResizeE2E, BurstOfResizesEndsWithTheLastSize) {
     const Picture menu = Take();
-    for (auto [rows, cols] : {std::pair{20, 60}, {40, 120}, {24, 80}, {30, 100}})
+    for (auto [rows, cols] : {std::pair{20, 60}, {40, 120}, {23, 80}, {24, 80}, {30, 100}})
         term->Resize(rows, cols);
     ExpectShown(menu, 30, 100);
     term->Send(keys::kDown);

@@ -25,10 +25,12 @@ inline bool Highlighted(const PtyTerminal& t, int row) {
 }
 
 // The main menu is up once FIND RECORD is highlighted and the last rows are
-// drawn (a picture arrives top to bottom).
+// drawn (a picture arrives top to bottom; a terminal of 24 rows shows 24).
 inline bool WaitForMainMenu(PtyTerminal& t) {
-    return t.WaitFor(
-        [&] { return Highlighted(t, 10) && t.Text(18, 77, 1) == "╝" && t.Text(25, 80, 1) == "▒"; });
+    const int last = t.rows() < 25 ? t.rows() : 25;
+    return t.WaitFor([&] {
+        return Highlighted(t, 10) && t.Text(18, 77, 1) == "╝" && t.Text(last, 80, 1) == "▒";
+    });
 }
 
 // Moves the highlight down `steps` items from FIND RECORD and presses Enter

@@ -7,8 +7,8 @@
 #include <csignal>
 #include <string>
 
-#include "support/card_files.hpp"
 #include "pty_terminal.hpp"
+#include "support/card_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tabulon::test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,17 +26,20 @@ constexpr int kBlue = 4;
 constexpr int kCyan = 6;
 }  // namespace ansi
 
-PtyTerminal::Options On(const TempDir& dir, const char* term) {
+PtyTerminal::Options On(const TempDir& dir, const char* term, int rows = 25) {
     PtyTerminal::Options o;
     o.dir = dir.path();
     o.term = term;
+    o.rows = rows;
     return o;
 }
 
-// The main menu is up, to its last cell, whatever the terminal's colours.
+// The main menu is up, to its last cell, whatever the terminal's colours
+// (row 24 on a terminal of 24 rows).
 bool WaitForMenuText(PtyTerminal& t) {
+    const int last = std::min(t.rows(), 25);
     return t.WaitFor(
-        [&] { return t.Text(10, 64, 11) == "FIND RECORD" && t.Text(25, 80, 1) == "▒"; });
+        [&] { return t.Text(10, 64, 11) == "FIND RECORD" && t.Text(last, 80, 1) == "▒"; });
 }
 
 bool Quit(PtyTerminal& t) {
@@ -52,23 +56,27 @@ std::string Attributes(const TermCell& c) {
 }
 
 // Where the picture stays on the screen after the program, the shell's
-// prompt comes on a cleared bottom row, in the terminal's own colours.
+// prompt comes on a cleared bottom row, in the terminal's own colours: row
+// 25, or row 24 of a terminal of 24 rows.
 TEST(TerminalTypesE2E, WithoutAnAlternateScreenQuitLeavesTheBottomRowClear) {
     for (const char* name : {"linux", "vt100"}) {
-        TempDir dir;
-        PtyTerminal t(On(dir, name));
-        ASSERT_TRUE(WaitForMenuText(t)) << name << "\n" << t.Dump();
-        ASSERT_FALSE(t.altScreen()) << name;
-        ASSERT_TRUE(Quit(t)) << name << "\n" << t.Dump();
-        const std::string plain = Attributes(TermCell{});
-        for (int col = 1; col <= 80; ++col) {
-            const TermCell c = t.CellAt(25, col);
-            ASSERT_EQ(c.ch, U' ') << name << " column " << col << "\n" << t.Row(25);
-            ASSERT_EQ(Attributes(c), plain) << name << " column " << col;
+        for (int rows : {25, 24}) {
+            const std::string what = std::string(name) + " " + std::to_string(rows) + " rows";
+            TempDir dir;
+            PtyTerminal t(On(dir, name, rows));
+            ASSERT_TRUE(WaitForMenuText(t)) << what << "\n" << t.Dump();
+            ASSERT_FALSE(t.altScreen()) << what;
+            ASSERT_TRUE(Quit(t)) << what << "\n" << t.Dump();
+            const std::string plain = Attributes(TermCell{});
+            for (int col = 1; col <= 80; ++col) {
+                const TermCell c = t.CellAt(rows, col);
+                ASSERT_EQ(c.ch, U' ') << what << " column " << col << "\n" << t.Row(rows);
+                ASSERT_EQ(Attributes(c), plain) << what << " column " << col;
+            }
+            EXPECT_EQ(Attributes(t.pen()), plain) << what;
+            EXPECT_EQ(t.cursorRow(), rows) << what;
+            EXPECT_EQ(t.cursorCol(), 1) << what;
         }
-        EXPECT_EQ(Attributes(t.pen()), plain) << name;
-        EXPECT_EQ(t.cursorRow(), 25) << name;
-        EXPECT_EQ(t.cursorCol(), 1) << name;
     }
 }
 
@@ -96,6 +104,34 @@ TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnce) {
     EXPECT_EQ(t.CellAt(25, 80).fg, ansi::kRed);
     EXPECT_EQ(t.CellAt(25, 80).bg, ansi::kCyan);
     EXPECT_EQ(t.Text(1, 1, 3), "╔══");
+    EXPECT_EQ(t.Text(1, 78, 3), "══╗");
+}
+
+// With 24 rows, row 24 is the terminal's last: its last cell is drawn in the
+// same way, and row 1 stays at the top.
+TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnceAt24Rows) {
+    TempDir dir;
+    PtyTerminal t(On(dir, "ansi", 24));
+    ASSERT_TRUE(WaitForMenuText(t)) << t.Dump();
+    for (int col : {1, 79, 80}) {
+        const TermCell c = t.CellAt(24, col);
+        EXPECT_EQ(c.ch, U'▒') << col;
+        EXPECT_EQ(c.fg, ansi::kGreen) << col;
+        EXPECT_EQ(c.bg, ansi::kBlue) << col;
+    }
+    EXPECT_EQ(t.Text(1, 1, 3), "▒▒▒");
+    EXPECT_EQ(t.Text(6, 18, 22), "╔════════════════════╗");
+
+    t.Send(keys::kDown);
+    t.Send(keys::kDown);
+    t.Send(keys::kEnter);  // BROWSE/EDIT: the side of its frame is the last cell
+    ASSERT_TRUE(t.WaitFor([&] { return t.Text(1, 1, 3) == "╔══" && t.Text(24, 80, 1) == "║"; }))
+        << t.Dump();
+    t.Settle(std::chrono::milliseconds(150));
+    EXPECT_EQ(t.Text(24, 1, 1), "║");
+    EXPECT_EQ(t.CellAt(24, 80).fg, ansi::kRed);
+    EXPECT_EQ(t.CellAt(24, 80).bg, ansi::kCyan);
+    EXPECT_EQ(t.Text(23, 26, 22), "<ESC> BACK TO THE MENU");
     EXPECT_EQ(t.Text(1, 78, 3), "══╗");
 }
 

@@ -1,6 +1,6 @@
-// The real binary in a terminal one row short of the screen, the most common
-// default size: the size message says how to leave, Ctrl+C leaves cleanly,
-// and other keys typed meanwhile act once the terminal is large enough.
+// The real binary in a terminal one row short of the 80x24 it needs: the
+// size message says how to leave, Ctrl+C leaves cleanly, and other keys
+// typed meanwhile act once the terminal is large enough.
 // Letters typed in UTF-8 reach the card file in code page 437.
 
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@ namespace {
 using namespace cardfiles;
 
 constexpr const char* kMessage =
-    "TABULON needs 80x25, this one is 80x24 - enlarge it, or Ctrl+C to leave";
+    "TABULON needs 80x24, this one is 80x23 - enlarge it, or Ctrl+C to leave";
 
 class TooSmallE2E : public ProgramTest {};
 
 TEST_F(TooSmallE2E, CtrlCAtTheSizeMessageLeavesCleanly) {
-    Start(24, 80);
+    Start(23, 80);
     Expect(1, 1, kMessage);
     ASSERT_TRUE(term->altScreen());
     term->Send("x\x03");
@@ -39,7 +39,7 @@ TEST_F(TooSmallE2E, CtrlCInTheMiddleOfAFormStoresNothing) {
     WaitForMenu();
     term->Send(std::string(keys::kDown) + keys::kEnter + "Half");
     Expect(6, 20, "Half");
-    term->Resize(24, 80);
+    term->Resize(23, 80);
     Expect(1, 1, kMessage);
     term->Send("\x03");
     EXPECT_EQ(term->WaitForExit(), 0);
@@ -49,11 +49,11 @@ TEST_F(TooSmallE2E, CtrlCInTheMiddleOfAFormStoresNothing) {
 }
 
 TEST_F(TooSmallE2E, KeysTypedMeanwhileActOnceLargeEnoughAndCtrlCIsAKeyAgain) {
-    Start(24, 80);
+    Start(23, 80);
     Expect(1, 1, kMessage);
     // ADD RECORD, a card, finish, and no next record: all held.
     term->Send(std::string(keys::kDown) + keys::kEnter + "Held" + keys::kCtrlF10 + "n");
-    term->Resize(25, 80);
+    term->Resize(24, 80);
     ASSERT_TRUE(term->WaitFor([&] { return dir.Exists("data.idx"); })) << Screen();
     WaitForMenu();
     EXPECT_EQ(dir.Read("zapis.dat"), Card({"Held"}));

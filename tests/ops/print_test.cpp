@@ -1,8 +1,6 @@
 // PRINT: the bytes each card becomes on the printer, the question, stopping
 // by a key, and printer failures shown by the error trap.
 
-#include "printing/print_cards.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 #include "base/program_exit.hpp"
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
+#include "printing/print_cards.hpp"
 #include "support/card_files.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
@@ -210,11 +209,10 @@ TEST(PrintCards, NeverPrintsOntoACardFile) {
         {
             CardStore store(dir.fd());
             PrinterChannel printer(c.target);
-            const int raised =
-                RaisedCode([&] { PrintCards(store, printer, [] { return false; }); });
-            EXPECT_EQ(raised, code::kDeviceUnavailable) << c.target;
-            EXPECT_NE(printer.FailureCause().find("card files"), std::string::npos)
-                << printer.FailureCause();
+            const auto e = Raised([&] { PrintCards(store, printer, [] { return false; }); });
+            ASSERT_TRUE(e) << c.target;
+            EXPECT_EQ(e->code(), code::kDeviceUnavailable) << c.target;
+            EXPECT_NE(e->cause().find("card files"), std::string::npos) << e->what();
         }
         EXPECT_EQ(dir.Read("zapis.dat"), cards) << c.target;
         EXPECT_EQ(dir.Read("setdata.dat"), titles) << c.target;

@@ -178,12 +178,14 @@ TEST_F(PrinterTest, UnsetPrintsThroughLpInUtf8) {
     test::TempDir empty;
     ScopedEnv path("PATH", empty.path().c_str());
     PrinterChannel none;
-    const int c = test::RaisedCode([&] {
+    const auto e = test::Raised([&] {
         none.WriteText("x");
         none.EndLine();
     });
-    EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
-    EXPECT_NE(none.FailureCause().find("no lp"), std::string::npos) << none.FailureCause();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(IsGeneral(e->code())) << e->code();
+    EXPECT_EQ(e->file(), "printer");
+    EXPECT_NE(e->cause().find("no lp"), std::string::npos) << e->what();
 }
 
 TEST_F(PrinterTest, RefusedFileIsNeverWrittenNorLeftBehind) {
@@ -200,12 +202,13 @@ TEST_F(PrinterTest, RefusedFileIsNeverWrittenNorLeftBehind) {
             return (d == card.st_dev && i == card.st_ino) ||
                    (stat(missing.c_str(), &now) == 0 && now.st_ino == i);
         });
-        const int c = test::RaisedCode([&] {
+        const auto e = test::Raised([&] {
             p.WriteText("PRINT-OUT");
             p.EndLine();
         });
-        EXPECT_TRUE(c != 0 && IsGeneral(c)) << target << ": " << c;
-        EXPECT_NE(p.FailureCause().find("card files"), std::string::npos) << p.FailureCause();
+        ASSERT_TRUE(e) << target;
+        EXPECT_TRUE(IsGeneral(e->code())) << target << ": " << e->code();
+        EXPECT_NE(e->cause().find("card files"), std::string::npos) << e->what();
     }
     EXPECT_EQ(dir.Read("card.dat"), "CARDS");
     EXPECT_FALSE(dir.Exists("missing"));
@@ -271,7 +274,7 @@ TEST_F(PrinterTest, Failures) {
     EXPECT_NE(access("/dev/tabulon-no-such-printer", F_OK), 0);
 }
 
-TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
+TEST_F(PrinterTest, AFailureSaysWhatWasDoneAndWhy) {
     struct Case {
         std::string target;
         std::string cause;
@@ -287,30 +290,27 @@ TEST_F(PrinterTest, FailureCauseSaysWhatWasDoneAndWhy) {
     };
     for (const auto& c : cases) {
         PrinterChannel p(c.target);
-        EXPECT_EQ(p.FailureCause(), "");
-        const int raised = test::RaisedCode([&] {
+        const auto e = test::Raised([&] {
             p.WriteText(std::string(1 << 20, 'x'));
             p.EndLine();
             p.EndJob();
         });
-        EXPECT_NE(raised, 0) << c.target;
-        EXPECT_NE(p.FailureCause().find(c.cause), std::string::npos)
-            << c.target << ": " << p.FailureCause();
+        ASSERT_TRUE(e) << c.target;
+        EXPECT_EQ(std::string(e->what()), "printer: " + e->cause());
+        EXPECT_NE(e->cause().find(c.cause), std::string::npos) << c.target << ": " << e->what();
     }
 
-    // The next job starts without the last one's cause.
+    // A failed job leaves nothing that stops the next.
     PrinterChannel p(dir.File("later/out"));
     EXPECT_NE(test::RaisedCode([&] {
                   p.WriteText("x");
                   p.EndLine();
               }),
               0);
-    EXPECT_NE(p.FailureCause(), "");
     std::filesystem::create_directory(dir.File("later"));
     p.WriteText("x");
     p.EndLine();
     p.EndJob();
-    EXPECT_EQ(p.FailureCause(), "");
 }
 
 TEST_F(PrinterTest, CommandThatTakesNoBytesTimesOutAndIsStopped) {
@@ -412,10 +412,11 @@ TEST_F(PrinterTest, FailureACommandReportsWithinTheTimeLimitIsShown) {
     p.SetTimeLimit(5000);
     p.WriteText("job");
     p.EndLine();
-    const int c = test::RaisedCode([&] { p.EndJob(); });
-    EXPECT_TRUE(c != 0 && IsGeneral(c)) << c;
-    EXPECT_NE(p.FailureCause().find("exited with status 4: out of toner"), std::string::npos)
-        << p.FailureCause();
+    const auto e = test::Raised([&] { p.EndJob(); });
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(IsGeneral(e->code())) << e->code();
+    EXPECT_NE(e->cause().find("exited with status 4: out of toner"), std::string::npos)
+        << e->what();
 }
 
 TEST_F(PrinterTest, ChannelEndDoesNotWaitForeverForACommand) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "store/card_store.hpp"
 #include "support/faulty_file_system.hpp"
@@ -282,6 +285,67 @@ TEST_F(StoreFaultsTest, DeleteSyncsTheDirectoryAndReportsItsFailure) {
     fs.FailNth(FsCall::Sync, 1, EIO);
     EXPECT_EQ(RaisedCode([&] { store.Delete(kWorkFile); }), code::kPathAccess);
     EXPECT_FALSE(dir.Exists(kWorkFile));
+}
+
+}  // namespace
+}  // namespace tabulon
+
+namespace tabulon {
+namespace {
+
+// A failure names the file it concerns and says why, for the command line;
+// the screens go on showing only its code's message.
+TEST(StoreErrors, NameTheFileAndTheCause) {
+    struct Case {
+        const char* what;
+        std::function<void(test::TempDir&, test::FaultyFileSystem&, CardStore&)> run;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a directory at the record file",
+         [](test::TempDir& d, test::FaultyFileSystem&, CardStore& s) {
+             std::filesystem::create_directory(d.File(kRecordFile));
+             s.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+         },
+         "zapis.dat: Is a directory"},
+        {"a full disk",
+         [](test::TempDir&, test::FaultyFileSystem& fs, CardStore& s) {
+             s.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+             fs.FailNth(FsCall::Write, 1, ENOSPC);
+             s.WriteRecord(Slot::Records, 1, CardRecord{});
+         },
+         "zapis.dat: No space left on device"},
+        {"an input/output error at a read",
+         [](test::TempDir& d, test::FaultyFileSystem& fs, CardStore& s) {
+             d.Write(kRecordFile, std::string(kRecordSize, 'x'));
+             s.OpenRecords(Slot::Records, kRecordFile, kRecordSize);
+             fs.FailNth(FsCall::Read, 1, EIO);
+             s.ReadRecord(Slot::Records, 1);
+         },
+         "zapis.dat: Input/output error"},
+        {"a counter that holds no number",
+         [](test::TempDir& d, test::FaultyFileSystem&, CardStore& s) {
+             d.Write(kCounterFile, "x\r\n");
+             s.OpenTextForReading(Slot::Second, kCounterFile);
+             s.ReadCounter(Slot::Second);
+         },
+         "data.idx: not a number"},
+        {"a rename refused",
+         [](test::TempDir& d, test::FaultyFileSystem& fs, CardStore& s) {
+             d.Write("zapis.dat.new", "");
+             fs.FailNth(FsCall::Rename, 1, EXDEV);
+             s.Rename("zapis.dat.new", kRecordFile);
+         },
+         "zapis.dat: Invalid cross-device link"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::FaultyFileSystem fs;
+        CardStore store(dir.fd(), fs);
+        const auto e = test::Raised([&] { c.run(dir, fs, store); });
+        ASSERT_TRUE(e) << c.what;
+        EXPECT_EQ(std::string(e->what()), c.message) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
-// The code of the RunError a call raises, or 0 when it returns normally.
+// The RunError a call raises: its code, or 0 when it returns normally; or
+// the whole error.
+
+#include <optional>
 
 #include "base/run_error.hpp"
 
@@ -13,6 +16,16 @@ int RaisedCode(F&& call) {
         return e.code();
     }
     return 0;
+}
+
+template <class F>
+std::optional<RunError> Raised(F&& call) {
+    try {
+        call();
+    } catch (const RunError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tabulon::test

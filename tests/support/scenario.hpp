@@ -8,8 +8,8 @@
 
 #include "console/console.hpp"
 #include "console/headless_backend.hpp"
-#include "printing/printer.hpp"
 #include "ops/session.hpp"
+#include "printing/printer.hpp"
 #include "store/card_store.hpp"
 #include "support/plain_text.hpp"
 #include "support/temp_dir.hpp"

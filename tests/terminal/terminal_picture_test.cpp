@@ -119,6 +119,37 @@ TEST(PictureWriter, ScrollingLastCellIsDrawnByInsertingBeforeIt) {
     }
 }
 
+// A terminal of 24 rows shows rows 1 to 24: row 25 is never written, and
+// row 24 ends the terminal, so its last cell is the one that would scroll.
+TEST(PictureWriter, OnTwentyFourRowsRow25IsLeftOut) {
+    TerminalStrings s = Strings();
+    s.lastCellScrolls = true;
+    s.smir = "\x1b[4h";
+    s.rmir = "\x1b[4l";
+    Screen picture = Filled(7, 0);
+    WriteAt(picture, 24, 79, 7, 0, "A");
+    WriteAt(picture, 24, 80, 2, 1, "B");
+    WriteAt(picture, 25, 1, 4, 3, std::string(kColumns, 'Z'));
+    PictureWriter w(ColourMode::Palette256, s, true);
+    const std::string out = w.Update(nullptr, picture, 0, 0, 24, 80);
+    EXPECT_EQ(out.find("\x1b[25;"), std::string::npos);
+    EXPECT_EQ(out.find('Z'), std::string::npos);
+    const std::string tail =
+        "A\x1b[24;79H\x1b[38;5;34;48;5;19mB\x1b[24;79H\x1b[4h\x1b[38;5;248;48;5;16mA\x1b[4l";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    // A change on row 25 alone sends nothing.
+    Screen changed = picture;
+    WriteAt(changed, 25, 40, 2, 1, "Y");
+    EXPECT_EQ(w.Update(&picture, changed, 0, 0, 24, 80), "");
+    // Wider than the screen, the last cell drawn is not the terminal's.
+    PictureWriter wide(ColourMode::Palette256, s, true);
+    const std::string centred = wide.Update(nullptr, picture, 0, 10, 24, 100);
+    EXPECT_EQ(centred.find("\x1b[25;"), std::string::npos);
+    EXPECT_EQ(centred.find("\x1b[4h"), std::string::npos);
+    EXPECT_EQ(centred.back(), 'B');
+}
+
 TEST(PictureWriter, TerminalsOwnColoursUseBoldAndResetToTurnItOff) {
     PictureWriter w(ColourMode::Bold8, Strings(), true);
     Screen before = Filled(7, 0);
