@@ -27,11 +27,11 @@ constexpr int kNFamily = 0, kNGiven = 1, kNPrefix = 3;
 constexpr int kAdrStreet = 2, kAdrLocality = 3, kAdrPostcode = 5, kAdrCountry = 6;
 
 VcardValue ValueOf(const VcardProperty& p, int component) {
-    return {ComponentText(p, component), p.line, p.cut, p.charset};
+    return {ComponentText(p, component), p.line, p.cut, p.charset, p.name};
 }
 
 VcardValue Part(const VcardProperty& p, std::string_view text) {
-    return {std::string(text), p.line, p.cut, p.charset};
+    return {std::string(text), p.line, p.cut, p.charset, p.name};
 }
 
 const VcardProperty* First(const std::vector<const VcardProperty*>& ranked) {

@@ -14,6 +14,9 @@ struct Command;
 // What the program is asked to do.
 enum class Task { Screen, Command, Help, Version };
 
+// The format --format names; Unsaid when it is not given.
+enum class FileFormat { Unsaid, Csv, Vcard };
+
 struct Arguments {
     Task task = Task::Screen;
     const Command* command = nullptr;  // with Task::Command
@@ -27,7 +30,8 @@ struct Arguments {
     bool titlesFromHeader = false;
     std::optional<std::string> columns;  // --columns LIST, as given
     std::string encoding;                // import's character set; empty for UTF-8
-    std::string file;                    // a command's FILE; "-" for standard input
+    FileFormat format = FileFormat::Unsaid;
+    std::string file;  // a command's FILE; "-" for standard input
 };
 
 struct ParsedArguments {

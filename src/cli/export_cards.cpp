@@ -8,6 +8,7 @@
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
+#include "cli/vcard_writer.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon::cli {
@@ -27,27 +28,36 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
     return fields;
 }
 
+// The mapping of --columns for vCard, which names vCard columns as import
+// does. Throws ColumnError.
+VcardMapping VcardMappingOf(const Arguments& a) {
+    return a.columns ? VcardMapping::FromList(ColumnList::Parse(*a.columns)) : VcardMapping();
+}
+
 }  // namespace
 
 int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
     try {
-        CardSnapshot files(dirfd, fs, a.header || a.columns);
+        const bool vcard = a.format == FileFormat::Vcard;
+        CardSnapshot files(dirfd, fs, !vcard && (a.header || a.columns));
         ReadOnlyFile& records = files.records();
         // The cards FIND and PRINT go through: a partial
         // last card of half a card or more counts, its missing bytes code 0.
         const int total = CountRoundedToNearest(records.size());
         const int last = std::min(total, kMaxRecordNumber);
         std::vector<int> fields(kAllFields.begin(), kAllFields.end());
-        if (a.columns) {
-            try {
+        VcardMapping mapping;
+        try {
+            if (vcard)
+                mapping = VcardMappingOf(a);
+            else if (a.columns)
                 fields = ChosenFields(*a.columns, files.titles());
-            } catch (const ColumnError& e) {
-                Say("--columns: " + e.message);
-                return 1;
-            }
+        } catch (const ColumnError& e) {
+            Say("--columns: " + e.message);
+            return 1;
         }
         std::string out;
-        if (a.header) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
+        if (a.header && !vcard) AppendHeaderRow(out, files.titles(), a.delimiter, fields);
 
         std::vector<CardRecord> block(kCardsPerRead);
         for (int first = 0; first < last; first += kCardsPerRead) {
@@ -55,7 +65,12 @@ int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output) {
             std::fill(block.begin(), block.begin() + n, CardRecord{});
             records.ReadAt(static_cast<std::int64_t>(first) * kRecordSize, block.data(),
                            static_cast<std::size_t>(n) * kRecordSize);
-            for (int i = 0; i < n; ++i) AppendCardRow(out, block[i], a.delimiter, fields);
+            for (int i = 0; i < n; ++i) {
+                if (vcard)
+                    AppendVcard(out, block[i], mapping);
+                else
+                    AppendCardRow(out, block[i], a.delimiter, fields);
+            }
             if (const int status = output.Add(out); status != 0) return status;
         }
         if (const int status = output.Flush(out); status != 0) return status;

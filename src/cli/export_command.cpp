@@ -1,5 +1,6 @@
 // export: every card as CSV on standard output, a header row of titles
-// first, read from the card files of the current directory.
+// first, or as vCard 3.0, read from the card files of the current
+// directory.
 
 #include <fcntl.h>
 
@@ -16,15 +17,25 @@ int RunExport(const Arguments& a) {
 }
 
 namespace {
-constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption, &kColumnsOption};
+constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption, &kColumnsOption,
+                                            &kFormatOption};
+
+std::string CheckExport(const Arguments& a) {
+    if (a.format == FileFormat::Vcard && !a.header)
+        return "--no-header is for CSV; a vCard has no header row";
+    if (a.format == FileFormat::Vcard && a.delimiter != ',') return "--delimiter is for CSV";
+    return "";
+}
+
 }  // namespace
 
 const Command kExportCommand{"export",
-                             "[--delimiter C] [--no-header] [--columns LIST]",
-                             "cards to standard output as CSV",
+                             "[--delimiter C] [--no-header] [--columns LIST]\n"
+                             "[--format csv|vcard]",
+                             "cards to standard output as CSV or vCard",
                              kExportOptions,
                              false,
-                             nullptr,
+                             CheckExport,
                              RunExport};
 
 }  // namespace tabulon::cli

@@ -5,6 +5,7 @@
 
 #include "base/run_error.hpp"
 #include "cli/card_csv.hpp"
+#include "cli/card_vcard.hpp"
 #include "cli/character_set.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/counted.hpp"
@@ -108,7 +109,11 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
     std::string newRecords;
     newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
     if (records) newRecords.assign(*records, 0, static_cast<std::size_t>(base) * kRecordSize);
-    CardCsv input = ReadCardCsv(csv, read, newRecords);
+    LookaheadSource source(csv);
+    const bool vcard = options.format == InputFormat::Vcard ||
+                       (options.format == InputFormat::Told && StartsAsVcard(source));
+    CardCsv input =
+        vcard ? ReadCardVcards(source, read, newRecords) : ReadCardCsv(source, read, newRecords);
     // Not a byte, as a failed command before a pipe gives: refused, so that
     // it never replaces every card with none.
     if (bytes.count() == 0) throw CommandFailure{"the input is empty"};
@@ -120,6 +125,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
     outcome.first = base + 1;
     outcome.counter = total;
     outcome.titlesSet = input.titles.has_value();
+    outcome.vcard = vcard;
     outcome.joined = input.joined;
     outcome.notes = std::move(input.notes);
     if (options.dryRun) return outcome;

@@ -12,6 +12,7 @@
 
 #include "cli/byte_source.hpp"
 #include "cli/column_list.hpp"
+#include "cli/input_format.hpp"
 #include "store/file_system.hpp"
 
 namespace tabulon::cli {
@@ -26,6 +27,7 @@ struct ImportOptions {
     std::optional<ColumnList> columns;  // each field's source column
     bool titlesFromHeader = false;      // the chosen columns' names become the titles
     std::string characterSet;           // of the input, when not UTF-8
+    InputFormat format = InputFormat::Csv;
 };
 
 struct ImportOutcome {
@@ -33,6 +35,7 @@ struct ImportOutcome {
     int first = 0;    // the number of the first card added
     int counter = 0;  // the counter afterwards
     bool titlesSet = false;
+    bool vcard = false;              // the input was vCard
     int joined = 0;                  // values whose line breaks were joined
     std::vector<std::string> notes;  // for standard error: titles cut
 };

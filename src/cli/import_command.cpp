@@ -1,5 +1,5 @@
-// import: cards from a CSV file or standard input, checked whole first,
-// then added to the card files under the directory lock.
+// import: cards from a CSV or vCard file or standard input, checked whole
+// first, then added to the card files under the directory lock.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "cli/counted.hpp"
 #include "cli/csv_reader.hpp"
 #include "cli/import_cards.hpp"
+#include "cli/input_format.hpp"
 #include "cli/options.hpp"
 #include "cli/output.hpp"
 #include "store/directory_lock.hpp"
@@ -63,7 +64,9 @@ std::string DryRunReport(const ImportOutcome& o, bool replace) {
               std::to_string(o.first + o.added - 1);
     if (replace) out += ", in place of every card there";
     out += "; the counter would be " + std::to_string(o.counter) + "\n";
-    if (o.titlesSet) out += "the field titles would be taken from the header\n";
+    if (o.titlesSet)
+        out += o.vcard ? "the field titles would be set\n"
+                       : "the field titles would be taken from the header\n";
     return out;
 }
 
@@ -102,6 +105,10 @@ int RunImport(const Arguments& a) {
         options.joinLines = a.joinLines;
         options.titlesFromHeader = a.titlesFromHeader;
         options.characterSet = a.encoding;
+        options.format = a.format == FileFormat::Csv     ? InputFormat::Csv
+                         : a.format == FileFormat::Vcard ? InputFormat::Vcard
+                         : IsVcardName(a.file)           ? InputFormat::Vcard
+                                                         : InputFormat::Told;
         const ImportOutcome outcome =
             ImportCards(AT_FDCWD, PosixFileSystem(), input.source(), options);
         for (const std::string& note : outcome.notes) Say(shown + ": " + note);
@@ -131,15 +138,18 @@ int RunImport(const Arguments& a) {
 namespace {
 
 constexpr const Option* kImportOptions[] = {
-    &kReplaceOption,          &kTruncateOption, &kDryRunOption,
-    &kDelimiterOption,        &kNoHeaderOption, &kColumnsOption,
-    &kTitlesFromHeaderOption, &kEncodingOption, &kJoinLinesOption};
+    &kReplaceOption,   &kTruncateOption, &kDryRunOption,           &kDelimiterOption,
+    &kNoHeaderOption,  &kColumnsOption,  &kTitlesFromHeaderOption, &kEncodingOption,
+    &kJoinLinesOption, &kFormatOption};
 
 std::string CheckImport(const Arguments& a) {
     if (a.titlesFromHeader && !a.columns)
         return "--titles-from-header goes with --columns, whose names it takes";
     if (a.titlesFromHeader && !a.header)
         return "--titles-from-header needs the header row, not --no-header";
+    if (a.format == FileFormat::Vcard && !a.header)
+        return "--no-header is for CSV; a vCard has no header row";
+    if (a.format == FileFormat::Vcard && a.delimiter != ',') return "--delimiter is for CSV";
     return "";
 }
 
@@ -149,8 +159,8 @@ const Command kImportCommand{"import",
                              "[--replace] [--truncate] [--dry-run]\n"
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
                              "[--titles-from-header] [--encoding NAME]\n"
-                             "[--join-lines] FILE|-",
-                             "cards from CSV (- for standard input)",
+                             "[--join-lines] [--format csv|vcard] FILE|-",
+                             "cards from CSV or vCard (- for standard input)",
                              kImportOptions,
                              true,
                              CheckImport,

@@ -35,6 +35,16 @@ std::string TakeEncoding(Arguments& a, std::string_view value) {
     return "";
 }
 
+std::string TakeFormat(Arguments& a, std::string_view value) {
+    if (value == "csv")
+        a.format = FileFormat::Csv;
+    else if (value == "vcard")
+        a.format = FileFormat::Vcard;
+    else
+        return "--format needs csv or vcard, not " + Quoted(value);
+    return "";
+}
+
 // A switch that sets one member of the arguments.
 template <bool Arguments::*member, bool to = true>
 std::string Set(Arguments& a, std::string_view) {
@@ -53,7 +63,9 @@ const Option kColumnsOption{"--columns", "LIST", "a list of columns",
                             "import: for fields 1 to 13 in turn, the column to take, by\n"
                             "its name in the header or its number from 1; an empty entry\n"
                             "leaves the field blank (\"First Name,Last Name,,E-mail\")\n"
-                            "export: only these fields, by title or number, in this order",
+                            "export: only these fields, by title or number, in this order\n"
+                            "vCard, both ways: for fields 1 to 13 in turn, a vCard column\n"
+                            "such as N.family, TEL;TYPE=cell or EMAIL#2 (see the manual)",
                             [](Arguments& a, std::string_view value) {
                                 a.columns = std::string(value);
                                 return std::string();
@@ -80,11 +92,17 @@ const Option kDryRunOption{"--dry-run", "", "",
                            "write nothing",
                            Set<&Arguments::dryRun>};
 
+const Option kFormatOption{"--format", "FORMAT", "csv or vcard",
+                           "csv or vcard: import reads vCard 2.1, 3.0 and 4.0, and\n"
+                           "by default a .vcf file or an input that starts with\n"
+                           "BEGIN:VCARD; export writes vCard 3.0 (CSV by default)",
+                           TakeFormat};
+
 std::span<const Option* const> Options() {
     static constexpr const Option* kAll[] = {
-        &kDelimiterOption,        &kNoHeaderOption, &kColumnsOption,
-        &kTitlesFromHeaderOption, &kEncodingOption, &kJoinLinesOption,
-        &kReplaceOption,          &kTruncateOption, &kDryRunOption,
+        &kDelimiterOption, &kNoHeaderOption,  &kColumnsOption, &kTitlesFromHeaderOption,
+        &kEncodingOption,  &kJoinLinesOption, &kReplaceOption, &kTruncateOption,
+        &kDryRunOption,    &kFormatOption,
     };
     return kAll;
 }

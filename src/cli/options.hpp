@@ -15,6 +15,7 @@ extern const Option kJoinLinesOption;
 extern const Option kReplaceOption;
 extern const Option kTruncateOption;
 extern const Option kDryRunOption;
+extern const Option kFormatOption;
 
 // Every option, in the order --help lists them.
 std::span<const Option* const> Options();

@@ -34,6 +34,7 @@ struct VcardValue {
     std::int64_t line = 0;  // of its property
     bool cut = false;       // only its start was kept
     std::string charset;    // the CHARSET it was converted from; empty for UTF-8
+    std::string property;   // its name: "NOTE"
 };
 
 struct Vcard {

@@ -122,7 +122,8 @@ std::optional<VcardValue> Lookup(const Vcard& card, const VcardColumn& column) {
                          [&](const std::string& t) { return p->HasType(t); }))
             continue;
         if (++seen < column.ordinal) continue;
-        return VcardValue{ComponentText(*p, column.component), p->line, p->cut, p->charset};
+        return VcardValue{ComponentText(*p, column.component), p->line, p->cut, p->charset,
+                          p->name};
     }
     return std::nullopt;
 }

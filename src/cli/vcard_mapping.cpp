@@ -42,7 +42,7 @@ FieldValues VcardMapping::FieldsOf(const Vcard& card) const {
         if (found.empty()) continue;
         const VcardProperty& p = *found[0];
         own[static_cast<std::size_t>(k - 1)] =
-            VcardValue{p.components[0], p.line, p.cut, p.charset};
+            VcardValue{p.components[0], p.line, p.cut, p.charset, p.name};
         given[static_cast<std::size_t>(k - 1)] = true;
     }
     FieldValues fields;

@@ -275,9 +275,25 @@ VcardReader::Head VcardReader::ParseHead() const {
     return head;
 }
 
+void VcardReader::SkipToLineEnd() {
+    for (;;) {
+        const auto stop = std::find_if(buffer_.begin() + static_cast<long>(pos_),
+                                       buffer_.begin() + static_cast<long>(end_),
+                                       [](char c) { return c == '\r' || c == '\n'; });
+        pos_ = static_cast<std::size_t>(stop - buffer_.begin());
+        if (pos_ < end_ || !Fill()) return;
+    }
+}
+
 void VcardReader::ReadValue(bool keep, bool quotedPrintable, std::string& value, bool& cut) {
     value.clear();
     cut = false;
+    if (!keep && !quotedPrintable) {
+        // A picture, passed over a block at a time.
+        do SkipToLineEnd();
+        while (NextInLine(false) != kLineEnd);
+        return;
+    }
     for (;;) {
         const int c = NextInLine(quotedPrintable);
         if (c == kLineEnd) return;

@@ -57,6 +57,8 @@ class VcardReader {
     // its end (consumed), and in quoted-printable kSoftBreak where a line
     // ends in "=", whose next line goes on with the value.
     int NextInLine(bool quotedPrintable);
+    // Up to the next line end (not consumed), without looking at the bytes.
+    void SkipToLineEnd();
     HeadEnd ReadHead();
     Head ParseHead() const;
     // The value, up to kKeptValueBytes of it when `keep`; `cut` says there

@@ -70,7 +70,10 @@ void AppendLine(std::string& out, std::string_view name, const std::vector<std::
         for (std::size_t i = 0; i < types.size(); ++i) line += (i > 0 ? "," : "") + types[i];
     }
     line += ':';
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    // ORG's units are as many as it has: none written where none is set.
+    std::size_t count = components.size();
+    while (name == "ORG" && count > 1 && components[count - 1].empty()) --count;
+    for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) line += ';';
         AppendEscaped(line, components[i]);
     }
