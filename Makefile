@@ -12,7 +12,8 @@ BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies from the
 # binary; CPack finds the binaries with file.
 PACKAGE_DEPS := dpkg-dev file
-TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc $(PACKAGE_DEPS)
+# python3-vobject: an independent vCard parser that reads what export writes.
+TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc python3-vobject $(PACKAGE_DEPS)
 BENCH_DEPS := libbenchmark-dev
 JOBS ?= $(shell nproc)
 

@@ -103,7 +103,7 @@ TEST(VcardWriter, APersonsCard) {
               "TEL;TYPE=home:+1 555 0142\r\n"
               "ADR;TYPE=home:;;1 Orchard Way\\, Flat 2;Springfield;;62704;USA\r\n"
               "EMAIL:priya@example.com\r\n"
-              "ORG:Raman & Sons\\, Ltd;\r\n"
+              "ORG:Raman & Sons\\, Ltd\r\n"
               "BDAY:1985-04-12\r\n"
               "NOTE:Plays the cello\\; moved in May\\\\June.\r\n"
               "END:VCARD\r\n");
@@ -149,11 +149,11 @@ const Case kCases[] = {
     {"OrganisationWithoutAName",
      {{9, "Fair Wind Ltd"}},
      "",
-     {"N:;;;;", "FN:Fair Wind Ltd", "ORG:Fair Wind Ltd;", "X-TABULON-FIELD-2:"}},
+     {"N:;;;;", "FN:Fair Wind Ltd", "ORG:Fair Wind Ltd", "X-TABULON-FIELD-2:"}},
     {"CompanyCard",
      {{2, "Fair Wind Ltd"}, {9, "Fair Wind Ltd"}},
      "",
-     {"N:Fair Wind Ltd;;;;", "FN:Fair Wind Ltd", "ORG:Fair Wind Ltd;"}},
+     {"N:Fair Wind Ltd;;;;", "FN:Fair Wind Ltd", "ORG:Fair Wind Ltd"}},
     // A prefix alone would make FN a family name.
     {"PrefixAlone", {{10, "Dr."}}, "", {"N:;;;Dr.;", "FN:Dr.", "X-TABULON-FIELD-2:"}},
     {"FieldsLeftOut",
