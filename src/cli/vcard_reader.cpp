@@ -323,7 +323,7 @@ VcardProperty VcardReader::PropertyOf(const Head& head, std::string raw, bool cu
         (quotedPrintable || !inputConverted_)) {
         std::optional<std::string> text = ConvertedText(raw, head.charset, cut);
         if (!text)
-            throw VcardError{headLine_, "CHARSET=" + head.charset +
+            throw VcardError{headLine_, ShownText("CHARSET=" + head.charset) +
                                             " is not a character set known here; iconv -l "
                                             "lists those that are"};
         raw = std::move(*text);
@@ -387,7 +387,7 @@ bool VcardReader::Next(Vcard& card) {
         if (finish) {
             if (--depth > 0) continue;
             if (!EqualIgnoringCase(Trimmed(value), "VCARD"))
-                throw VcardError{headLine_, "END:" + std::string(Trimmed(value)) +
+                throw VcardError{headLine_, ShownText("END:" + std::string(Trimmed(value))) +
                                                 " where the vCard begun at line " +
                                                 std::to_string(card.line) + " ends"};
             AddGroupLabels(card);

@@ -267,13 +267,13 @@ const Refusal kRefusals[] = {
     {"NoEnd", "\r\nBEGIN:VCARD\r\nFN:x\r\n",
      "line 2: the input ends inside the vCard begun here, before its END:VCARD"},
     {"WrongEnd", "BEGIN:VCARD\r\nFN:x\r\nEND:VCALENDAR\r\n",
-     "line 3: END:VCALENDAR where the vCard begun at line 1 ends"},
+     "line 3: \"END:VCALENDAR\" where the vCard begun at line 1 ends"},
     {"LineWithoutColon", "BEGIN:VCARD\r\nFN:x\r\nLikes tea.\r\nEND:VCARD\r\n",
      "line 3: a line without the ':' of a vCard property"},
     {"NotAName", "BEGIN:VCARD\r\nF N:x\r\nEND:VCARD\r\n",
      "line 2: \"F N\" is not the name of a vCard property"},
     {"UnknownCharset", "BEGIN:VCARD\r\nFN;CHARSET=NO-SUCH-SET:x\r\nEND:VCARD\r\n",
-     "line 2: CHARSET=NO-SUCH-SET is not a character set known here; iconv -l lists those "
+     "line 2: \"CHARSET=NO-SUCH-SET\" is not a character set known here; iconv -l lists those "
      "that are"},
     {"Utf16",
      std::string("\xFF\xFE"
