@@ -321,7 +321,14 @@ VcardProperty VcardReader::PropertyOf(const Head& head, std::string raw, bool cu
     if (quotedPrintable) raw = DecodeQuotedPrintable(raw);
     if (!head.charset.empty() && !IsUtf8Name(head.charset) &&
         (quotedPrintable || !inputConverted_)) {
-        std::optional<std::string> text = ConvertedText(raw, head.charset, cut);
+        // iconv passes over some characters in a name; none is taken that
+        // a message could not show as it is.
+        const bool plain =
+            std::all_of(head.charset.begin(), head.charset.end(), [](char c) {
+                return IsNameCharacter(c) || c == '_' || c == '.' || c == ':' || c == '+';
+            });
+        std::optional<std::string> text;
+        if (plain) text = ConvertedText(raw, head.charset, cut);
         if (!text)
             throw VcardError{headLine_, ShownText("CHARSET=" + head.charset) +
                                             " is not a character set known here; iconv -l "

@@ -275,6 +275,9 @@ const Refusal kRefusals[] = {
     {"UnknownCharset", "BEGIN:VCARD\r\nFN;CHARSET=NO-SUCH-SET:x\r\nEND:VCARD\r\n",
      "line 2: \"CHARSET=NO-SUCH-SET\" is not a character set known here; iconv -l lists those "
      "that are"},
+    {"CharsetWithAControl", "BEGIN:VCARD\r\nFN;CHARSET=UTF-8\x11:x\r\nEND:VCARD\r\n",
+     "line 2: \"CHARSET=UTF-8<U+0011>\" is not a character set known here; iconv -l lists "
+     "those that are"},
     {"Utf16",
      std::string("\xFF\xFE"
                  "B\0E\0",
