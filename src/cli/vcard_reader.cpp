@@ -136,12 +136,12 @@ struct VcardReader::Head {
 };
 
 VcardReader::VcardReader(ByteSource& source, bool inputConverted)
-    : source_(source), inputConverted_(inputConverted), buffer_(kBlock) {}
+    : source_(source), inputConverted_(inputConverted), buffer_(new char[kBlock]) {}
 
 bool VcardReader::Fill() {
     if (ended_) return false;
     pos_ = 0;
-    end_ = source_.Read(buffer_.data(), buffer_.size());
+    end_ = source_.Read(buffer_.get(), kBlock);
     if (end_ == 0) ended_ = true;
     return end_ > 0;
 }
@@ -161,7 +161,7 @@ void VcardReader::Start() {
     started_ = true;
     // The first bytes together, for the byte-order marks.
     while (end_ < 3 && !ended_) {
-        const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::size_t got = source_.Read(buffer_.get() + end_, kBlock - end_);
         if (got == 0) ended_ = true;
         end_ += got;
     }
@@ -277,10 +277,10 @@ VcardReader::Head VcardReader::ParseHead() const {
 
 void VcardReader::SkipToLineEnd() {
     for (;;) {
-        const auto stop = std::find_if(buffer_.begin() + static_cast<long>(pos_),
-                                       buffer_.begin() + static_cast<long>(end_),
-                                       [](char c) { return c == '\r' || c == '\n'; });
-        pos_ = static_cast<std::size_t>(stop - buffer_.begin());
+        const char* start = buffer_.get();
+        const char* stop =
+            std::find_if(start + pos_, start + end_, [](char c) { return c == '\r' || c == '\n'; });
+        pos_ = static_cast<std::size_t>(stop - start);
         if (pos_ < end_ || !Fill()) return;
     }
 }
@@ -323,10 +323,9 @@ VcardProperty VcardReader::PropertyOf(const Head& head, std::string raw, bool cu
         (quotedPrintable || !inputConverted_)) {
         // iconv passes over some characters in a name; none is taken that
         // a message could not show as it is.
-        const bool plain =
-            std::all_of(head.charset.begin(), head.charset.end(), [](char c) {
-                return IsNameCharacter(c) || c == '_' || c == '.' || c == ':' || c == '+';
-            });
+        const bool plain = std::all_of(head.charset.begin(), head.charset.end(), [](char c) {
+            return IsNameCharacter(c) || c == '_' || c == '.' || c == ':' || c == '+';
+        });
         std::optional<std::string> text;
         if (plain) text = ConvertedText(raw, head.charset, cut);
         if (!text)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ class VcardReader {
 
     ByteSource& source_;
     bool inputConverted_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBlock bytes, not cleared: a reader per card on export
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
