@@ -3,17 +3,22 @@
 #   make run      build it and start it on the card files in cards/
 #   make package  the Debian package build/tabulon_<version>_<arch>.deb
 #   make test     sanitizer build, then every test through ctest
+#   make screens  the pictures of the screens in doc/screens, drawn anew
 #   make bench    the benchmarks (never part of make test)
 #   make fuzz     the libFuzzer targets (clang), each run for FUZZ_SECONDS
 #
 # Each asks only for the Debian packages it needs.
 
-BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev
+BUILD_DEPS := cmake ninja-build g++ pkg-config libncurses-dev libunistring-dev
 # dpkg-shlibdeps (dpkg-dev) works out the package's dependencies from the
 # binary; CPack finds the binaries with file.
 PACKAGE_DEPS := dpkg-dev file
+# The package is checked as the distribution checks it: lintian, and
+# devscripts' hardening-check; the completions are tried in bash and zsh.
+PACKAGE_CHECK_DEPS := lintian devscripts zsh
 # python3-vobject: an independent vCard parser that reads what export writes.
-TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc python3-vobject $(PACKAGE_DEPS)
+TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc python3-vobject $(PACKAGE_DEPS) \
+    $(PACKAGE_CHECK_DEPS)
 BENCH_DEPS := libbenchmark-dev
 JOBS ?= $(shell nproc)
 
@@ -22,7 +27,7 @@ FUZZ_SECONDS ?= 60
 # $(call need,PACKAGES): the deps target for just these packages.
 need = @$(MAKE) --no-print-directory deps DEPS="$(1)"
 
-.PHONY: all run package test bench fuzz deps clean
+.PHONY: all run package test screens bench fuzz deps clean
 
 all:
 	$(call need,$(BUILD_DEPS))
@@ -43,6 +48,14 @@ test:
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The pictures come from the screens on the tests' headless console, so
+# they are drawn by the test build; a test holds them to the screens.
+screens:
+	$(call need,$(BUILD_DEPS) $(TEST_DEPS))
+	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABULON_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS) --target write_screens
+	@build-test/tools/write_screens doc/screens
 
 bench:
 	$(call need,$(BUILD_DEPS) $(BENCH_DEPS))

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/card_vcard.hpp"
+#include "cli/refusals.hpp"
+#include "cli/vcard_card_reader.hpp"
 #include "cli/vcard_writer.hpp"
 #include "fuzz_input.hpp"
 #include "fuzz_target.hpp"
@@ -34,9 +35,9 @@ bool HasControl(const std::string& message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
     const int flags = in.Byte();
-    CardCsvOptions options;
+    TransferOptions options;
     options.truncate = (flags & 1) != 0;
-    options.takeTitles = (flags & 2) != 0;
+    options.transliterate = (flags & 2) != 0;
     const std::size_t skip = std::min<std::size_t>(1, size);
     const std::string_view text(reinterpret_cast<const char*>(data) + skip, size - skip);
     const auto lines =
@@ -45,10 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string records;
     try {
         StringSource source(text, (flags & 4) != 0 ? 1 : SIZE_MAX);
-        ReadCardVcards(source, options, records);
-    } catch (const CsvError& e) {
-        if (e.line < 1 || e.line > lines || e.message.empty() || HasControl(e.message))
-            std::abort();
+        VcardCardReader reader(source, options);
+        reader.Read(records, {});
+    } catch (const InputRefused& refused) {
+        if (refused.refusals.empty()) std::abort();
+        for (const CsvError& e : refused.refusals.kept())
+            if (e.line < 1 || e.line > lines || e.message.empty() || HasControl(e.message))
+                std::abort();
         return 0;
     }
 
@@ -60,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string backRecords;
     StringSource written(again);
-    ReadCardVcards(written, CardCsvOptions{}, backRecords);  // must not throw
+    const TransferOptions plain;
+    VcardCardReader back(written, plain);
+    back.Read(backRecords, {});  // must not throw
     if (backRecords != records) std::abort();
     return 0;
 }

@@ -13,6 +13,9 @@ namespace tabulon {
 // The codes the program raises. Seven of them have a message of their own in
 // the ProblemBox; all others show the general message.
 namespace code {
+// The command line's own refusals (bad input, a directory in use), which
+// the screens never show.
+inline constexpr int kCommandRefused = 1;
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
 inline constexpr int kOutOfMemory = 7;

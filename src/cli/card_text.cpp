@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
@@ -58,42 +57,6 @@ bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, c
     }
     out.append(text.data() + run, text.size() - run);
     return true;
-}
-
-Coding CodeText(std::string_view utf8, std::uint8_t* out, std::size_t room, bool joinLines) {
-    Coding coding;
-    std::size_t& n = coding.length;
-    for (std::size_t i = 0; i < utf8.size(); ++n) {
-        const auto byte = static_cast<std::uint8_t>(utf8[i]);
-        if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII: itself
-            if (n < room) out[n] = byte;
-            ++i;
-            continue;
-        }
-        char32_t c = 0;
-        const std::size_t len = DecodeUtf8(utf8, i, c);
-        std::optional<std::uint8_t> code;
-        if (len == 0) {
-            coding.fault = TextFault::InvalidUtf8;
-        } else if ((c == '\r' || c == '\n') && joinLines) {
-            if (n < room) out[n] = ' ';
-            i += c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n' ? 2 : 1;
-            coding.joined = true;
-            continue;
-        } else if (c == '\r' || c == '\n') {
-            coding.fault = TextFault::LineBreak;
-        } else if (code = cp437::FromUnicode(c); !code) {
-            coding.fault = TextFault::NoCodePageForm;
-        }
-        if (coding.fault != TextFault::None) {
-            coding.faultCharacter = n + 1;
-            coding.faultCode = c;
-            return coding;
-        }
-        if (n < room) out[n] = *code;
-        i += len;
-    }
-    return coding;
 }
 
 }  // namespace tabulon::cli

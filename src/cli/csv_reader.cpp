@@ -1,15 +1,12 @@
 #include "cli/csv_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tabulon::cli {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
-
-bool IsLineEnd(char c) {
-    return c == '\n' || c == '\r';
-}
 
 }  // namespace
 
@@ -19,7 +16,8 @@ std::string Described(const CsvError& e) {
     return out + ": " + e.message;
 }
 
-CsvReader::CsvReader(ByteSource& source, char delimiter) : source_(source), delimiter_(delimiter) {}
+CsvReader::CsvReader(ByteSource& source, std::optional<char> delimiter)
+    : source_(source), delimiter_(delimiter.value_or(',')), choose_(!delimiter) {}
 
 void CsvReader::Start() {
     started_ = true;
@@ -27,7 +25,49 @@ void CsvReader::Start() {
     }
     const std::string_view head(buffer_.data(), end_);
     if (head.starts_with("\xEF\xBB\xBF")) pos_ = 3;
-    utf16Mark_ = head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
+    if (!choose_) return;
+    if (const char found = FirstRowsDelimiter(); found != 0) {
+        delimiter_ = found;
+        chosen_ = true;
+    }
+}
+
+char CsvReader::FirstRowsDelimiter() {
+    // The first row is read ahead into the buffer, which it is in anyway
+    // once it is read; nothing before it is dropped meanwhile.
+    std::size_t i = pos_;
+    for (;; ++i) {  // past the empty lines before it
+        if (i == end_ && !Fill()) return 0;
+        if (!IsLineEnd(buffer_[i])) break;
+    }
+    std::size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    bool valueStart = true;
+    bool closed = false;  // just after a closing quote: a quote there is a doubled one
+    for (;; ++i) {
+        if (i == end_ && !Fill()) break;
+        const char c = buffer_[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+                closed = true;
+            }
+            continue;
+        }
+        if (c == '"' && (valueStart || closed)) {
+            quoted = true;
+            closed = false;
+            continue;
+        }
+        closed = false;
+        if (IsLineEnd(c)) break;
+        valueStart = c == ',' || c == ';' || c == '\t';
+        if (c == ',') ++commas;
+        if (c == ';') ++semicolons;
+        if (c == '\t') ++tabs;
+    }
+    if (commas > 0 || (semicolons == 0 && tabs == 0)) return 0;
+    return semicolons >= tabs ? ';' : '\t';
 }
 
 bool CsvReader::Fill() {
@@ -46,10 +86,6 @@ bool CsvReader::Fill() {
     }
     end_ += got;
     return true;
-}
-
-bool CsvReader::IsStop(char c) const {
-    return c == delimiter_ || c == '"' || IsLineEnd(c);
 }
 
 void CsvReader::SkipLineEnd() {
@@ -79,31 +115,26 @@ CsvReader::Span CsvReader::Quoted(int column) {
     }
     if (More() && buffer_[pos_] != delimiter_ && !IsLineEnd(buffer_[pos_]))
         throw CsvError{line_, column, "text after the closing quote of a value"};
-    return {start, size, opened};
+    return {start, size, opened, true};
 }
 
-CsvReader::Span CsvReader::Unquoted(int column) {
+CsvReader::Span CsvReader::Unquoted() {
     const std::size_t start = pos_ - rowStart_;
-    while (More() && !IsStop(buffer_[pos_])) ++pos_;
-    if (pos_ < end_ && buffer_[pos_] == '"')
-        throw CsvError{line_, column, "a quote inside a value that does not start with one"};
+    while (More() && buffer_[pos_] != delimiter_ && !IsLineEnd(buffer_[pos_])) ++pos_;
     return {start, pos_ - rowStart_ - start, line_};
 }
 
-bool CsvReader::Next(std::vector<CsvValue>& values) {
-    values.clear();
+bool CsvReader::Row() {
     spans_.clear();
-    if (!started_) Start();
     for (;;) {
         rowStart_ = pos_;
         if (!More()) return false;
         if (!IsLineEnd(buffer_[pos_])) break;
         SkipLineEnd();
     }
-
     for (;;) {
         const int column = static_cast<int>(spans_.size()) + 1;
-        spans_.push_back(buffer_[pos_] == '"' ? Quoted(column) : Unquoted(column));
+        spans_.push_back(buffer_[pos_] == '"' ? Quoted(column) : Unquoted());
         if (!More()) break;
         if (buffer_[pos_] == delimiter_) {
             ++pos_;
@@ -116,8 +147,24 @@ bool CsvReader::Next(std::vector<CsvValue>& values) {
         SkipLineEnd();
         break;
     }
+    return true;
+}
+
+bool CsvReader::Next(std::vector<CsvValue>& values) {
+    values.clear();
+    if (!started_) Start();
+    for (;;) {
+        if (!Row()) return false;
+        const bool onlyDelimiters =
+            spans_.size() > 1 && std::all_of(spans_.begin(), spans_.end(), [](const Span& s) {
+                return s.size == 0 && !s.quoted;
+            });
+        if (!onlyDelimiters) break;
+        ++rowsOfDelimiters_;
+    }
     for (const Span& s : spans_)
-        values.push_back({std::string_view(buffer_.data() + rowStart_ + s.start, s.size), s.line});
+        values.push_back(
+            {std::string_view(buffer_.data() + rowStart_ + s.start, s.size), s.line, s.quoted});
     return true;
 }
 

@@ -2,9 +2,9 @@
 
 namespace tabulon::cli {
 
-void AppendCsvValue(std::string& out, std::string_view value, char delimiter) {
+void AppendCsvValue(std::string& out, std::string_view value, char delimiter, bool quoteAll) {
     const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-    if (value.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
+    if (!quoteAll && value.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
         out += value;
         return;
     }
@@ -20,6 +20,12 @@ void AppendCsvValue(std::string& out, std::string_view value, char delimiter) {
         at = quote + 1;
     }
     out += '"';
+}
+
+void EndCsvRow(std::string& out, std::size_t rowStart, char delimiter) {
+    if (out.find_first_not_of(delimiter, rowStart) == std::string::npos)
+        out.insert(rowStart, "\"\"");
+    out += "\r\n";
 }
 
 }  // namespace tabulon::cli

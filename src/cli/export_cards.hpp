@@ -5,14 +5,14 @@
 // nothing for writing and takes no lock, so it works while TABULON is open
 // in the directory.
 
-#include "cli/arguments.hpp"
 #include "cli/output.hpp"
+#include "cli/transfer_options.hpp"
 #include "store/file_system.hpp"
 
 namespace tabulon::cli {
 
-// Writes to `output` and says what went wrong on standard error; returns the
-// exit status.
-int ExportCards(int dirfd, FileSystem& fs, const Arguments& a, Output& output);
+// Writes to `output` as `options` say, and what went wrong on standard
+// error; returns the exit status.
+int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& options, Output& output);
 
 }  // namespace tabulon::cli

@@ -13,17 +13,26 @@ namespace tabulon::cli {
 
 int RunExport(const Arguments& a) {
     Output output;
-    return ExportCards(AT_FDCWD, PosixFileSystem(), a, output);
+    return ExportCards(AT_FDCWD, PosixFileSystem(), a.transfer, output);
 }
 
 namespace {
-constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption, &kColumnsOption,
+
+constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption,
+                                            &kColumnsOption,   &kQuoteAllOption,
+                                            &kEncodingOption,  &kTransliterateOption,
                                             &kFormatOption};
 
 std::string CheckExport(const Arguments& a) {
-    if (a.format == FileFormat::Vcard && !a.header)
-        return "--no-header is for CSV; a vCard has no header row";
-    if (a.format == FileFormat::Vcard && a.delimiter != ',') return "--delimiter is for CSV";
+    const TransferOptions& o = a.transfer;
+    if (o.format == FileFormat::Vcard) {
+        if (!o.header) return "--no-header is for CSV; a vCard has no header row";
+        if (o.delimiter) return "--delimiter is for CSV";
+        if (o.quoteAll) return "--quote-all is for CSV";
+        if (!o.encoding.empty()) return "--encoding is for CSV; vCard is written in UTF-8";
+    }
+    if (a.transfer.transliterate && a.transfer.encoding.empty())
+        return "--transliterate goes with --encoding: UTF-8 has every character";
     return "";
 }
 
@@ -31,6 +40,7 @@ std::string CheckExport(const Arguments& a) {
 
 const Command kExportCommand{"export",
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
+                             "[--quote-all] [--encoding NAME] [--transliterate]\n"
                              "[--format csv|vcard]",
                              "cards to standard output as CSV or vCard",
                              kExportOptions,

@@ -5,21 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "cli/byte_source.hpp"
-#include "cli/character_set.hpp"
 #include "cli/column_list.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/commands.hpp"
 #include "cli/counted.hpp"
-#include "cli/csv_reader.hpp"
 #include "cli/import_cards.hpp"
 #include "cli/input_format.hpp"
 #include "cli/options.hpp"
 #include "cli/output.hpp"
+#include "cli/refusals.hpp"
 #include "store/directory_lock.hpp"
 
 namespace tabulon::cli {
@@ -73,15 +71,12 @@ std::string DryRunReport(const ImportOutcome& o, bool replace) {
 }  // namespace
 
 int RunImport(const Arguments& a) {
+    TransferOptions o = a.transfer;
+    if (o.format == FileFormat::Unsaid && IsVcardName(a.file)) o.format = FileFormat::Vcard;
     const std::string shown = a.file == "-" ? "standard input" : a.file;
-    if (!a.encoding.empty() && !IsKnownCharacterSet(a.encoding)) {
-        Say(UsageError("--encoding: the character set '" + a.encoding +
-                       "' is not known here; iconv -l lists those that are"));
-        return 2;
-    }
-    ImportOptions options;
     try {
-        if (a.columns) options.columns = ColumnList::Parse(*a.columns);
+        // A list wrong in itself is refused before the input is opened.
+        if (o.columns) ColumnList::Parse(*o.columns);
     } catch (const ColumnError& e) {
         Say("--columns: " + e.message);
         return 1;
@@ -92,45 +87,33 @@ int RunImport(const Arguments& a) {
         // there is no other choice than to go on without the lock, as the
         // full-screen program does.
         std::optional<DirectoryLock> lock;
-        if (!a.dryRun) lock.emplace(AT_FDCWD);
+        if (!o.dryRun) lock.emplace(AT_FDCWD);
         if (lock && lock->error() == EWOULDBLOCK)
             throw CommandFailure{std::string(kDirectoryInUse)};
 
         InputFile input(a.file, shown);
-        options.delimiter = a.delimiter;
-        options.header = a.header;
-        options.replace = a.replace;
-        options.truncate = a.truncate;
-        options.dryRun = a.dryRun;
-        options.joinLines = a.joinLines;
-        options.titlesFromHeader = a.titlesFromHeader;
-        options.characterSet = a.encoding;
-        options.format = a.format == FileFormat::Csv     ? InputFormat::Csv
-                         : a.format == FileFormat::Vcard ? InputFormat::Vcard
-                         : IsVcardName(a.file)           ? InputFormat::Vcard
-                                                         : InputFormat::Told;
-        const ImportOutcome outcome =
-            ImportCards(AT_FDCWD, PosixFileSystem(), input.source(), options);
+        const ImportOutcome outcome = ImportCards(AT_FDCWD, PosixFileSystem(), input.source(), o);
         for (const std::string& note : outcome.notes) Say(shown + ": " + note);
         if (outcome.joined > 0)
             Say(shown + ": " + std::to_string(outcome.joined) +
                 (outcome.joined == 1 ? " value of several lines was"
                                      : " values of several lines were each") +
                 " joined into one line");
-        if (a.dryRun) {
-            std::string out = DryRunReport(outcome, a.replace);
+        if (o.dryRun) {
+            std::string out = DryRunReport(outcome, o.replace);
             return Output().Flush(out);
         }
-        if (a.replace && outcome.counter == 0) Say("every card replaced: 0 cards now");
+        if (o.replace && outcome.counter == 0) Say("every card replaced: 0 cards now");
         return 0;
-    } catch (const CsvError& e) {
-        Say(shown + ": " + Described(e));
+    } catch (const InputRefused& refused) {
+        for (const std::string& note : refused.notes) Say(shown + ": " + note);
+        for (const std::string& line : refused.refusals.Lines()) Say(shown + ": " + line);
         return 1;
     } catch (const ColumnError& e) {
         Say(shown + ": --columns: " + e.message);
         return 1;
-    } catch (const CommandFailure& f) {
-        Say(f.message);
+    } catch (const RunError& e) {
+        Say(e.what());
         return 1;
     }
 }
@@ -138,18 +121,19 @@ int RunImport(const Arguments& a) {
 namespace {
 
 constexpr const Option* kImportOptions[] = {
-    &kReplaceOption,   &kTruncateOption, &kDryRunOption,           &kDelimiterOption,
-    &kNoHeaderOption,  &kColumnsOption,  &kTitlesFromHeaderOption, &kEncodingOption,
-    &kJoinLinesOption, &kFormatOption};
+    &kReplaceOption,   &kTruncateOption,     &kDryRunOption,           &kDelimiterOption,
+    &kNoHeaderOption,  &kColumnsOption,      &kTitlesFromHeaderOption, &kEncodingOption,
+    &kJoinLinesOption, &kTransliterateOption, &kFormatOption};
 
 std::string CheckImport(const Arguments& a) {
-    if (a.titlesFromHeader && !a.columns)
+    const TransferOptions& o = a.transfer;
+    if (o.titlesFromHeader && !o.columns)
         return "--titles-from-header goes with --columns, whose names it takes";
-    if (a.titlesFromHeader && !a.header)
+    if (o.titlesFromHeader && !o.header)
         return "--titles-from-header needs the header row, not --no-header";
-    if (a.format == FileFormat::Vcard && !a.header)
+    if (o.format == FileFormat::Vcard && !o.header)
         return "--no-header is for CSV; a vCard has no header row";
-    if (a.format == FileFormat::Vcard && a.delimiter != ',') return "--delimiter is for CSV";
+    if (o.format == FileFormat::Vcard && o.delimiter) return "--delimiter is for CSV";
     return "";
 }
 
@@ -159,7 +143,8 @@ const Command kImportCommand{"import",
                              "[--replace] [--truncate] [--dry-run]\n"
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
                              "[--titles-from-header] [--encoding NAME]\n"
-                             "[--join-lines] [--format csv|vcard] FILE|-",
+                             "[--join-lines] [--transliterate]\n"
+                             "[--format csv|vcard] FILE|-",
                              "cards from CSV or vCard (- for standard input)",
                              kImportOptions,
                              true,

@@ -45,8 +45,13 @@ std::size_t LookaheadSource::ReadSome(char* buf, std::size_t n) {
 }
 
 bool StartsAsVcard(LookaheadSource& input) {
-    std::string_view start = input.Start(kLookahead);
+    std::string text;
+    for (const char c : input.Start(kLookahead))
+        if (c != '\0') text += c;
+    std::string_view start = text;
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF")
+        start.remove_prefix(2);
     const std::size_t first = start.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return false;
     start.remove_prefix(first);

@@ -11,8 +11,6 @@
 
 namespace tabulon::cli {
 
-enum class InputFormat { Csv, Vcard, Told };  // Told: by its first bytes
-
 // A .vcf or .vcard file name, in any case.
 bool IsVcardName(std::string_view file);
 
@@ -34,7 +32,9 @@ class LookaheadSource : public ByteSource {
     bool reading_ = false;
 };
 
-// Whether the input is vCard, by its first bytes.
+// Whether the input is vCard, by its first bytes: BEGIN:VCARD after a
+// byte-order mark and blank lines, its NULs left out, so that UTF-16 and
+// UTF-32 are told too.
 bool StartsAsVcard(LookaheadSource& input);
 
 }  // namespace tabulon::cli

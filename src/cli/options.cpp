@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "cli/character_set.hpp"
+
 namespace tabulon::cli {
 namespace {
 
@@ -25,40 +27,46 @@ std::string TakeDelimiter(Arguments& a, std::string_view value) {
     if (!delimiter)
         return "--delimiter needs one character other than a quote or a line end, not " +
                Quoted(value);
-    a.delimiter = *delimiter;
+    a.transfer.delimiter = *delimiter;
     return "";
 }
 
 std::string TakeEncoding(Arguments& a, std::string_view value) {
     if (value.empty()) return "--encoding needs the name of a character set";
-    a.encoding = value;
+    if (!IsKnownCharacterSet(std::string(value)))
+        return "--encoding: the character set " + Quoted(value) +
+               " is not known here; iconv -l lists those that are";
+    a.transfer.encoding = value;
     return "";
 }
 
 std::string TakeFormat(Arguments& a, std::string_view value) {
     if (value == "csv")
-        a.format = FileFormat::Csv;
+        a.transfer.format = FileFormat::Csv;
     else if (value == "vcard")
-        a.format = FileFormat::Vcard;
+        a.transfer.format = FileFormat::Vcard;
     else
         return "--format needs csv or vcard, not " + Quoted(value);
     return "";
 }
 
-// A switch that sets one member of the arguments.
-template <bool Arguments::*member, bool to = true>
+// A switch that sets one field of import's and export's options.
+template <bool TransferOptions::*field, bool to = true>
 std::string Set(Arguments& a, std::string_view) {
-    a.*member = to;
+    a.transfer.*field = to;
     return "";
 }
 
 }  // namespace
 
 const Option kDelimiterOption{"--delimiter", "C", "one character",
-                              "the character between CSV columns (default ,)", TakeDelimiter};
+                              "the character between CSV columns (a comma by default;\n"
+                              "import takes a header row's semicolons or tabs when it\n"
+                              "holds no comma)",
+                              TakeDelimiter};
 const Option kNoHeaderOption{"--no-header", "", "",
                              "no header row of field titles, written or read",
-                             Set<&Arguments::header, false>};
+                             Set<&TransferOptions::header, false>};
 const Option kColumnsOption{"--columns", "LIST", "a list of columns",
                             "import: for fields 1 to 13 in turn, the column to take, by\n"
                             "its name in the header or its number from 1; an empty entry\n"
@@ -67,30 +75,40 @@ const Option kColumnsOption{"--columns", "LIST", "a list of columns",
                             "vCard, both ways: for fields 1 to 13 in turn, a vCard column\n"
                             "such as N.family, TEL;TYPE=cell or EMAIL#2 (see the manual)",
                             [](Arguments& a, std::string_view value) {
-                                a.columns = std::string(value);
+                                a.transfer.columns = std::string(value);
                                 return std::string();
                             }};
 const Option kTitlesFromHeaderOption{"--titles-from-header", "", "",
                                      "import: the titles become the names of the chosen columns,\n"
                                      "also where there are titles already (with --columns)",
-                                     Set<&Arguments::titlesFromHeader>};
+                                     Set<&TransferOptions::titlesFromHeader>};
 const Option kEncodingOption{"--encoding", "NAME", "the name of a character set",
-                             "import: the input's character set, such as windows-1252,\n"
-                             "ISO-8859-15 or CP850, as iconv names them (UTF-8 by default)",
+                             "the CSV's character set, such as windows-1252, ISO-8859-15\n"
+                             "or CP850, as iconv names them (UTF-8 by default; import\n"
+                             "reads UTF-16 by its byte-order mark)",
                              TakeEncoding};
+const Option kTransliterateOption{"--transliterate", "", "",
+                                  "a character that code page 437 (import) or --encoding's\n"
+                                  "set (export) lacks becomes its nearest form, such as '\n"
+                                  "for a curly quote, EUR for the euro sign, ? for none",
+                                  Set<&TransferOptions::transliterate>};
 const Option kJoinLinesOption{"--join-lines", "", "",
                               "import: a line break inside a value becomes a blank",
-                              Set<&Arguments::joinLines>};
+                              Set<&TransferOptions::joinLines>};
 const Option kReplaceOption{"--replace", "", "",
                             "import: replace every card instead of adding after the last",
-                            Set<&Arguments::replace>};
+                            Set<&TransferOptions::replace>};
 const Option kTruncateOption{"--truncate", "", "",
                              "import: cut a value longer than its field instead of refusing",
-                             Set<&Arguments::truncate>};
+                             Set<&TransferOptions::truncate>};
 const Option kDryRunOption{"--dry-run", "", "",
                            "import: check the input and say what would be added;\n"
                            "write nothing",
-                           Set<&Arguments::dryRun>};
+                           Set<&TransferOptions::dryRun>};
+const Option kQuoteAllOption{"--quote-all", "", "",
+                             "export: every value in quotes, which spreadsheets can keep\n"
+                             "as text (007, 3/14/1970, =1+1)",
+                             Set<&TransferOptions::quoteAll>};
 
 const Option kFormatOption{"--format", "FORMAT", "csv or vcard",
                            "csv or vcard: import reads vCard 2.1, 3.0 and 4.0, and\n"
@@ -100,9 +118,9 @@ const Option kFormatOption{"--format", "FORMAT", "csv or vcard",
 
 std::span<const Option* const> Options() {
     static constexpr const Option* kAll[] = {
-        &kDelimiterOption, &kNoHeaderOption,  &kColumnsOption, &kTitlesFromHeaderOption,
-        &kEncodingOption,  &kJoinLinesOption, &kReplaceOption, &kTruncateOption,
-        &kDryRunOption,    &kFormatOption,
+        &kDelimiterOption,     &kNoHeaderOption, &kColumnsOption,          &kEncodingOption,
+        &kTransliterateOption, &kQuoteAllOption, &kTitlesFromHeaderOption, &kJoinLinesOption,
+        &kReplaceOption,       &kTruncateOption, &kDryRunOption,           &kFormatOption,
     };
     return kAll;
 }

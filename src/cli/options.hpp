@@ -11,6 +11,8 @@ extern const Option kNoHeaderOption;
 extern const Option kColumnsOption;
 extern const Option kTitlesFromHeaderOption;
 extern const Option kEncodingOption;
+extern const Option kTransliterateOption;
+extern const Option kQuoteAllOption;
 extern const Option kJoinLinesOption;
 extern const Option kReplaceOption;
 extern const Option kTruncateOption;

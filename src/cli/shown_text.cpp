@@ -1,5 +1,7 @@
 #include "cli/shown_text.hpp"
 
+#include <unictype.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -61,6 +63,8 @@ std::string CodePointName(char32_t c) {
 
 std::string ShownCharacter(char32_t c) {
     if (IsHidden(c)) return CodePointName(c);
+    // A mark alone would sit on the quote before it.
+    if (uc_is_general_category(c, UC_CATEGORY_M)) return CodePoint(c) + " (a combining mark)";
     std::string out = "\"";
     AppendUtf8(out, c);
     return out + "\"";

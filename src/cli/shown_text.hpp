@@ -16,7 +16,7 @@ bool IsHidden(char32_t c);
 std::string CodePointName(char32_t c);
 
 // A character of the input for a message: in quotes when it can be seen
-// ("\"€\""), else by its code point name.
+// alone ("\"€\""), else by its code point name (a combining mark too).
 std::string ShownCharacter(char32_t c);
 
 // A text in quotes, with each hidden character as "<U+0009>" and each byte

@@ -3,10 +3,8 @@
 
 #include "ops/find.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/cp437.hpp"
 #include "base/run_error.hpp"
@@ -17,6 +15,7 @@
 #include "console/read_line.hpp"
 #include "console/shaded_background.hpp"
 #include "ops/operations.hpp"
+#include "store/numbered_cards.hpp"
 #include "store/title_file.hpp"
 
 namespace tabulon {
@@ -26,42 +25,12 @@ constexpr int kBoxFg = pc::kBlack;  // the search box
 constexpr int kBoxBg = pc::kLightGrey;
 constexpr int kValueFg = pc::kRed;  // the question, the not-found line
 constexpr int kCounterColumn = 60;
+constexpr int kBatch = 1024;  // cards read at a time
 
 // The searched fields are the leading bytes of a record.
 constexpr int kSearchedBytes = CardRecord::Offset(kSearchedFields + 1);
 
 using namespace cp437;
-
-// Reads the record file ahead in large batches. Bytes past the end of the
-// file read as 0, so a partial last record comes with a zero tail.
-class RecordBatches {
-  public:
-    RecordBatches(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
-
-    const CardRecord& Get(int n) {
-        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
-        return batch_[n - first_];
-    }
-
-  private:
-    static constexpr int kBatch = 1024;
-
-    void Load(int n) {
-        first_ = n;
-        batch_.assign(kBatch, CardRecord{});
-        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
-        const std::int64_t wanted = static_cast<std::int64_t>(kBatch) * kRecordSize;
-        const std::int64_t available = std::min(wanted, length_ - offset);
-        if (available > 0)
-            store_.ReadRaw(Slot::Records, static_cast<long>(offset), batch_.data(),
-                           static_cast<std::size_t>(available));
-    }
-
-    CardStore& store_;
-    std::int64_t length_;
-    int first_ = 0;
-    std::vector<CardRecord> batch_;
-};
 
 void DrawSearchBox(Console& c) {
     c.SetColours(kBoxFg, kBoxBg);
@@ -117,23 +86,22 @@ void FindRecord(Session& s) {
     c.EndLine();
     c.Present();
 
-    const std::int64_t length = s.store.Length(Slot::Records);
-    const int total = CountRoundedToNearest(length);
-    const int last = std::min(total, kMaxRecordNumber);
-    const int countShown = CountRoundedDown(length);
-    RecordBatches records(s.store, length);
-    for (int n = 1; n <= last; ++n) {
-        const CardRecord& record = records.Get(n);
-        if (!RecordMatches(record, key)) continue;
-        DrawCardView(c, ReadFieldTitles(s.store), record, n, countShown, kCounterColumn);
-        if (!AskFindNext(c)) {
-            s.store.Close(Slot::Records);
-            return;
+    NumberedCards cards(s.store, Slot::Records, kBatch);
+    for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!RecordMatches(batch[i], key)) continue;
+            const int n = cards.first() + static_cast<int>(i);
+            DrawCardView(c, ReadFieldTitles(s.store), batch[i], n, cards.count().whole,
+                         kCounterColumn);
+            if (!AskFindNext(c)) {
+                s.store.Close(Slot::Records);
+                return;
+            }
         }
     }
     // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
     // "not found" would hide that it was never searched.
-    if (total > last) Raise(code::kOverflow);
+    if (cards.count().tooMany()) Raise(code::kOverflow);
 
     c.SetCursor(24, 25);
     c.SetColours(kValueFg, kBoxBg);

@@ -3,7 +3,6 @@
 // file by rename(2): at every moment one complete copy of the cards is called
 // "zapis.dat".
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "console/boxes.hpp"
 #include "ops/operations.hpp"
 #include "ops/sort_order.hpp"
+#include "store/leftovers.hpp"
+#include "store/numbered_cards.hpp"
 
 namespace tabulon {
 namespace {
@@ -46,20 +47,21 @@ std::int64_t LengthOf(CardStore& store, Slot slot, const char* name) {
 // Card numbers are 16-bit: a file of more cards was not made by the program,
 // and sorting it would move cards to numbers no screen reaches.
 void RefuseUnnumberable(std::int64_t length) {
-    if (CountRoundedToNearest(length) > kMaxRecordNumber) Raise(code::kOverflow);
+    if (CountRecords(length).tooMany()) Raise(code::kOverflow);
 }
 
-// A work file left by an interrupted sort is stale, unless the record file is
-// missing or empty beside it: then it is the only copy of the cards and takes
-// the record file's place. Only a regular file can be that copy; anything
-// else at the name (a link, a FIFO) is removed like a stale one.
+// A work file left by an interrupted sort is stale, unless it is the only
+// copy of the cards: then it takes the record file's place. Only a regular
+// file can be that copy; anything else at the name (a link, a FIFO) is
+// removed like a stale one.
 void SettleLeftoverWorkFile(CardStore& store) {
     if (!store.Exists(kWorkFile)) return;
-    const bool noRecords = !store.Exists(kRecordFile) ||
-                           CountRoundedToNearest(LengthOf(store, Slot::Records, kRecordFile)) == 0;
-    if (noRecords && store.IsRegularFile(kWorkFile)) {
+    const int records = store.Exists(kRecordFile)
+                            ? CountRecords(LengthOf(store, Slot::Records, kRecordFile)).numbered
+                            : 0;
+    if (records == 0 && store.IsRegularFile(kWorkFile)) {
         const std::int64_t length = LengthOf(store, Slot::Second, kWorkFile);
-        if (CountRoundedToNearest(length) > 0) {
+        if (SortWorkFileIsOnlyCopy(records, length)) {
             RefuseUnnumberable(length);
             store.Rename(kWorkFile, kRecordFile);
             return;
@@ -76,21 +78,21 @@ struct SortedCards {
     std::vector<std::uint32_t> places;
 };
 
-// Every record the loops of the program count: a partial last record of 142
-// bytes or more comes with its missing bytes 0 (a read fills what lies past
-// the end of the file with 0), a shorter one is left out. The file is read a
-// run of records at a time, and each run's keys are taken while it is still
-// in the processor's cache, so the 9 MB of a full file are gone over once.
-// Reads from slot 1, open on the record file, and closes it.
+// Every numbered card (see numbered_cards.hpp), read a run at a time, and
+// each run's keys taken while it is still in the processor's cache, so the
+// 9 MB of a full file are gone over once. Reads from slot 1, open on the
+// record file, and closes it.
 SortedCards ReadAllRecords(CardStore& store) {
-    constexpr std::size_t kRun = 512;  // 141 KiB
-    SortedCards cards(static_cast<std::size_t>(CountRoundedToNearest(store.Length(Slot::Records))));
+    constexpr int kRun = 512;  // 141 KiB
+    NumberedCards records(store, Slot::Records, kRun);
+    if (records.count().tooMany()) Raise(code::kOverflow);
+    SortedCards cards(static_cast<std::size_t>(records.count().readable()));
     NameOrder order(cards.count);
-    for (std::size_t first = 0; first < cards.count; first += kRun) {
-        const std::size_t bytes = std::min(kRun, cards.count - first) * kRecordSize;
-        std::uint8_t* run = cards.bytes.data() + first * kRecordSize;
-        store.ReadRaw(Slot::Records, static_cast<long>(first * kRecordSize), run, bytes);
+    std::uint8_t* run = cards.bytes.data();
+    while (const int n = records.NextInto(run)) {
+        const std::size_t bytes = static_cast<std::size_t>(n) * kRecordSize;
         order.Add({run, bytes});
+        run += bytes;
     }
     store.Close(Slot::Records);
     cards.places = order.Places();

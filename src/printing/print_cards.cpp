@@ -8,17 +8,18 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "base/exit_request.hpp"
 #include "base/program_exit.hpp"
 #include "base/run_error.hpp"
+#include "store/numbered_cards.hpp"
 #include "store/title_file.hpp"
 
 namespace tabulon {
 namespace {
 
 constexpr int kTitleColumn = 6;
+constexpr int kBatch = 1024;  // cards read at a time
 constexpr int kValueColumn = 22;
 
 // The printed block of a card: a blank line, then one line per field; the
@@ -71,40 +72,6 @@ class BlockPrinter {
     std::array<std::size_t, kFieldCount> valueAt_{};
 };
 
-// The record file read ahead in large batches; bytes past its end read as 0,
-// so a partial last record comes with a zero tail.
-class RecordReader {
-  public:
-    RecordReader(CardStore& store, std::int64_t length) : store_(store), length_(length) {}
-
-    const CardRecord& Get(int n) {
-        if (n < first_ || n >= first_ + static_cast<int>(batch_.size())) Load(n);
-        return batch_[static_cast<std::size_t>(n - first_)];
-    }
-
-  private:
-    static constexpr int kBatch = 1024;
-
-    void Load(int n) {
-        first_ = n;
-        batch_.resize(kBatch);
-        const std::int64_t offset = static_cast<std::int64_t>(n - 1) * kRecordSize;
-        const std::int64_t available = std::clamp<std::int64_t>(
-            length_ - offset, 0, static_cast<std::int64_t>(kBatch) * kRecordSize);
-        auto* bytes = reinterpret_cast<std::uint8_t*>(batch_.data());
-        if (available > 0)
-            store_.ReadRaw(Slot::Records, static_cast<long>(offset), bytes,
-                           static_cast<std::size_t>(available));
-        // Only what lies past the end of the file needs its code 0.
-        std::fill(bytes + available, bytes + static_cast<std::int64_t>(kBatch) * kRecordSize, 0);
-    }
-
-    CardStore& store_;
-    std::int64_t length_;
-    int first_ = 0;
-    std::vector<CardRecord> batch_;
-};
-
 // For as long as a print job runs, the printer refuses the card files.
 class CardFilesRefused {
   public:
@@ -135,24 +102,26 @@ int PrintCards(CardStore& store, PrinterChannel& printer,
     try {
         store.Close(Slot::Records);
         store.OpenRecords(Slot::Records, kRecordFile, kRecordSize, Access::Read);
-        const std::int64_t length = store.Length(Slot::Records);
-        const int total = CountRoundedToNearest(length);
-        const int last = std::min(total, kMaxRecordNumber);
-        RecordReader records(store, length);
+        NumberedCards cards(store, Slot::Records, kBatch);
+        const int last = cards.count().readable();
         // The titles cannot change while the card directory is ours: read once.
         BlockPrinter block(last > 0 ? ReadFieldTitles(store) : FieldTitles{});
-        while (printed < last && !stopped) {
-            const int n = printed + 1;
-            block.Print(printer, n, records.Get(n));
-            // Cards the printer had not begun to take when it was stopped are not printed.
-            printed += 1 - printer.EndBlock(stop);
-            stop();
-            // A signal that asks the program to end cuts the job here.
-            ThrowIfExitRequested();
+        for (auto batch = cards.Next(); !batch.empty() && !stopped; batch = cards.Next()) {
+            for (std::size_t i = 0; i < batch.size() && !stopped; ++i) {
+                block.Print(printer, cards.first() + static_cast<int>(i), batch[i]);
+                // Cards the printer had not begun to take when it was stopped are not printed.
+                printed += 1 - printer.EndBlock(stop);
+                stop();
+                // A signal that asks the program to end cuts the job here.
+                ThrowIfExitRequested();
+            }
         }
         // Record numbers are 16-bit: a card past 32767 cannot be numbered, and
         // ending as if all were printed would hide it.
-        if (!stopped && total > last) Raise(code::kOverflow);
+        if (!stopped && cards.count().tooMany())
+            Raise(code::kOverflow, kRecordFile,
+                  "more than " + std::to_string(kMaxRecordNumber) +
+                      " cards; those past it have no number and were not printed");
     } catch (const ProgramExit&) {
         // The program ends at once: a print command must not take what it
         // got for a whole job.

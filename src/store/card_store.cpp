@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/run_error.hpp"
+#include "store/counter_text.hpp"
 #include "store/whole_transfers.hpp"
 
 namespace tabulon {
@@ -23,74 +24,6 @@ constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // The directory itself, as a failure to sync it names it.
 constexpr const char* kDirectoryName = "the card directory";
-
-// The counter line: a blank or "-", the digits, a blank, CR LF.
-std::string CounterLine(std::int16_t value) {
-    const int magnitude = value < 0 ? -static_cast<int>(value) : value;
-    return std::string(1, value < 0 ? '-' : ' ') + std::to_string(magnitude) + " \r\n";
-}
-
-// Reads the counter file a block at a time, from its start.
-class ByteReader {
-  public:
-    ByteReader(FileSystem& fs, int fd, std::string name)
-        : fs_(fs), fd_(fd), name_(std::move(name)) {}
-
-    int Next() {  // -1 at end of file
-        if (pos_ == len_) {
-            ssize_t got;
-            do {
-                got = fs_.PRead(fd_, buf_, sizeof buf_, offset_);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) RaiseFileErrno(errno, name_);
-            if (got == 0) return -1;
-            offset_ += got;
-            len_ = static_cast<std::size_t>(got);
-            pos_ = 0;
-        }
-        return buf_[pos_++];
-    }
-    const std::string& name() const { return name_; }
-
-  private:
-    FileSystem& fs_;
-    int fd_;
-    std::string name_;
-    off_t offset_ = 0;
-    std::uint8_t buf_[512];
-    std::size_t len_ = 0;
-    std::size_t pos_ = 0;
-};
-
-bool IsBlankOrLineEnd(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool EndsItem(int c) {
-    return c < 0 || c == ',' || IsBlankOrLineEnd(c);
-}
-
-std::int16_t ParseCounter(ByteReader& in) {
-    int c = in.Next();
-    while (IsBlankOrLineEnd(c)) c = in.Next();
-    if (c < 0) Raise(code::kInputPastEnd, in.name(), "empty, not a number");
-
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = in.Next();
-    }
-    long value = 0;
-    int digits = 0;
-    for (; c >= '0' && c <= '9'; c = in.Next(), ++digits) {
-        if (value <= 32768) value = value * 10 + (c - '0');  // enough to tell overflow
-    }
-    if (digits == 0 || !EndsItem(c)) Raise(code::kTypeMismatch, in.name(), "not a number");
-    if (negative) value = -value;
-    if (value < INT16_MIN || value > INT16_MAX)
-        Raise(code::kOverflow, in.name(), "a number past the card numbers' range");
-    return static_cast<std::int16_t>(value);
-}
 
 void CheckName(const char* name) {
     if (name == nullptr || *name == '\0') Raise(code::kBadFileName);
@@ -349,8 +282,16 @@ std::int64_t CardStore::Length(Slot slot) {
 std::int16_t CardStore::ReadCounter(Slot slot) {
     OpenFile& f = Require(slot);
     if (f.use != Use::TextForReading) Raise(code::kBadFileMode);
-    ByteReader in(fs_, f.fd, f.name);
-    return ParseCounter(in);
+    off_t offset = 0;
+    return ParseCounter([&](std::uint8_t* buf, std::size_t n) {
+        ssize_t got;
+        do {
+            got = fs_.PRead(f.fd, buf, n, offset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) RaiseFileErrno(errno, f.name);
+        offset += got;
+        return static_cast<std::size_t>(got);
+    });
 }
 
 void CardStore::WriteCounter(Slot slot, std::int16_t value) {
@@ -466,11 +407,11 @@ int CountRoundedDown(std::int64_t length) {
 }
 
 bool CardStore::IsCardFile(dev_t device, ino_t inode) const {
-    // Only a look: it goes past the file-system seam, as it changes nothing
-    // and a failure only means that the name holds no file to compare.
+    // Only a look: a failure means that the name holds no file to compare.
+    // A link at a card file's name is not a card file: the store opens none.
     for (const char* name : {kRecordFile, kTitleFile, kCounterFile, kWorkFile}) {
         struct stat st {};
-        if (fstatat(dirfd_, name, &st, 0) == 0 && st.st_dev == device && st.st_ino == inode)
+        if (fs_.StatAt(dirfd_, name, &st) == 0 && st.st_dev == device && st.st_ino == inode)
             return true;
     }
     return false;

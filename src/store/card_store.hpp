@@ -52,6 +52,11 @@ class CardStore {
     CardStore(const CardStore&) = delete;
     CardStore& operator=(const CardStore&) = delete;
 
+    // The card directory and its file system, for the readers of the card
+    // directory model (directory_facts.hpp) beside the slots.
+    int directory() const { return dirfd_; }
+    FileSystem& fileSystem() const { return fs_; }
+
     void Close(Slot slot);
     void CloseAll();
     bool IsOpen(Slot slot) const;

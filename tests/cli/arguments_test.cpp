@@ -23,33 +23,34 @@ TEST(Arguments, CommandsAndTheirOptions) {
     EXPECT_EQ(p.arguments.task, Task::Command);
     EXPECT_EQ(p.arguments.command, &kExportCommand);
     EXPECT_EQ(p.arguments.directory, "cards");
-    EXPECT_EQ(p.arguments.delimiter, ';');
-    EXPECT_FALSE(p.arguments.header);
+    EXPECT_EQ(p.arguments.transfer.delimiter, ';');
+    EXPECT_FALSE(p.arguments.transfer.header);
 
     p = Parse(
         {"-Ccards", "import", "--replace", "--truncate", "--dry-run", "--delimiter=\\t", "-"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.arguments.directory, "cards");
-    EXPECT_TRUE(p.arguments.replace && p.arguments.truncate && p.arguments.dryRun);
-    EXPECT_EQ(p.arguments.delimiter, '\t');
+    EXPECT_TRUE(p.arguments.transfer.replace && p.arguments.transfer.truncate &&
+                p.arguments.transfer.dryRun);
+    EXPECT_EQ(p.arguments.transfer.delimiter, '\t');
     EXPECT_EQ(p.arguments.file, "-");
 
     // After "--", a file name that looks like an option is a file name.
     p = Parse({"import", "--", "--replace"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.arguments.file, "--replace");
-    EXPECT_FALSE(p.arguments.replace);
+    EXPECT_FALSE(p.arguments.transfer.replace);
 
     p = Parse({"import", "--columns", "First Name,,3", "--titles-from-header", "--encoding=CP850",
                "--join-lines", "book.csv"});
     ASSERT_EQ(p.error, "");
-    EXPECT_EQ(p.arguments.columns, "First Name,,3");
-    EXPECT_TRUE(p.arguments.titlesFromHeader && p.arguments.joinLines);
-    EXPECT_EQ(p.arguments.encoding, "CP850");
+    EXPECT_EQ(p.arguments.transfer.columns, "First Name,,3");
+    EXPECT_TRUE(p.arguments.transfer.titlesFromHeader && p.arguments.transfer.joinLines);
+    EXPECT_EQ(p.arguments.transfer.encoding, "CP850");
     p = Parse({"export", "--columns="});  // an empty list is the command's to refuse
     ASSERT_EQ(p.error, "");
-    EXPECT_EQ(p.arguments.columns, "");
-    EXPECT_FALSE(Parse({"export"}).arguments.columns);
+    EXPECT_EQ(p.arguments.transfer.columns, "");
+    EXPECT_FALSE(Parse({"export"}).arguments.transfer.columns);
 
     EXPECT_EQ(Parse({"check", "--help"}).arguments.task, Task::Help);
     EXPECT_EQ(Parse({"--version"}).arguments.task, Task::Version);
@@ -73,7 +74,12 @@ TEST(Arguments, UsageErrorsNameWhatIsWrong) {
         {{"export", "-C", "dir"}, "unknown option '-C'"},
         {{"import", "--columns"}, "--columns needs a list of columns"},
         {{"check", "--columns", "1"}, "unknown option '--columns'"},
-        {{"export", "--encoding", "CP850"}, "unknown option '--encoding'"},
+        {{"check", "--encoding", "CP850"}, "unknown option '--encoding'"},
+        {{"import", "--encoding", "nonsense", "-"},
+         "--encoding: the character set 'nonsense' is not known here; iconv -l lists those that "
+         "are"},
+        {{"export", "--transliterate"}, "--transliterate goes with --encoding"},
+        {{"import", "--quote-all", "-"}, "unknown option '--quote-all'"},
         {{"export", "--join-lines"}, "unknown option '--join-lines'"},
         {{"import", "--encoding=", "-"}, "--encoding needs the name of a character set"},
         {{"import", "--titles-from-header", "-"}, "--titles-from-header goes with --columns"},

@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/card_csv_reader.hpp"
+#include "cli/column_list.hpp"
+
 namespace tabulon::cli {
 namespace {
 
@@ -26,11 +29,13 @@ struct Read {
     std::vector<CardRecord> cards;
 };
 
-// The text read whole, or handed to the reader `chunk` bytes at a time.
-Read ReadCards(std::string_view text, const CardCsvOptions& options, std::size_t chunk = SIZE_MAX) {
+// The text read whole, or handed to the reader `chunk` bytes at a time,
+// into a directory without titles unless `there` says otherwise.
+Read ReadCards(std::string_view text, const TransferOptions& options, std::size_t chunk = SIZE_MAX,
+               const CardsThere& there = {}) {
     std::string records;
     StringSource source(text, chunk);
-    Read r{ReadCardCsv(source, options, records), {}};
+    Read r{ReadCardCsv(source, options, there, records), {}};
     EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
     for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
         CardRecord card;
@@ -132,10 +137,22 @@ TEST(CardCsvReader, Cases) {
          header + "\"ab\"c\r\n",
          {},
          CsvError{2, 1, "after the closing quote"}},
-        {"a quote inside an unquoted value",
-         header + "x,ab\"c\r\n",
+        // As spreadsheets and the common CSV libraries read them.
+        {"a quote inside an unquoted value is a character",
+         header + "12\" pizza,5'10\"\r\n  \"x\"\r\n",
+         {{"12\" pizza", "5'10\""}, {"  \"x\""}}},
+        {"rows of only delimiters passed over", header + ",\r\nx\r\n,,,,,,,,,,,,\r\n", {{"x"}}},
+        {"a quoted empty value makes a blank card", header + "\"\",\r\n,\"\"\r\n", {{}, {}}},
+        {"an accent apart from its letter is composed",
+         header + "Cafe\xCC\x81,A\xCC\x8A\r\n",
+         {{"Caf\x82", "\x8F"}}},
+        {"composed letters are counted once",
+         header + std::string(24, 'w') + "e\xCC\x81\r\n",
+         {{std::string(24, 'w') + "\x82"}}},
+        {"a mark with no composed form is named",
+         header + "q\xCC\x83\r\n",
          {},
-         CsvError{2, 2, "a quote inside a value"}},
+         CsvError{2, 1, "U+0303 (a combining mark) (character 2) has no code page 437 form"}},
         {"invalid UTF-8", header + "ok,\xC3(\r\n", {}, CsvError{2, 2, "not valid UTF-8"}},
         {"overlong UTF-8", header + "\xC0\xAF\r\n", {}, CsvError{2, 1, "not valid UTF-8"}},
         {"invalid UTF-8 in the header",
@@ -150,7 +167,9 @@ TEST(CardCsvReader, Cases) {
         {"no code page 437 form",
          header + "x,1\xE2\x82\xAC\r\n",
          {},
-         CsvError{2, 2, "\"\xE2\x82\xAC\" (character 2) has no code page 437 form"}},
+         CsvError{2, 2,
+                  "\"\xE2\x82\xAC\" (character 2) has no code page 437 form (--transliterate "
+                  "makes it \"EUR\")"}},
         // Characters a terminal would act on or not show are named.
         {"a tab, named",
          header + "a\tb\r\n",
@@ -183,43 +202,65 @@ TEST(CardCsvReader, Cases) {
          header + "\xE2\x80\xAEx\r\n",
          {},
          CsvError{2, 1, "U+202E (right-to-left override) (character 1)"}},
-        {"UTF-16 with its byte-order mark, read as UTF-8",
-         std::string("\xFF\xFEN\0a\0\r\0\n\0x\0", 12),
-         {},
-         CsvError{1, 1,
-                  "not valid UTF-8 (character 1) (the input starts with a UTF-16 byte-order "
-                  "mark: --encoding UTF-16 reads it)"}},
+        {"UTF-16 with its byte-order mark",
+         std::string("\xFF\xFEN\0a\0\r\0\n\0\xE9\0", 12),
+         {{"\x82"}}},
         {"big-endian UTF-16 with its byte-order mark",
-         std::string("\xFE\xFF\0N\0a", 6),
+         std::string("\xFE\xFF\0N\0\n\0y\0,\0z", 12),
+         {{"y", "z"}}},
+        {"not valid in UTF-16",
+         std::string("\xFF\xFEN\0\n\0\0\xDC", 8),
          {},
-         CsvError{1, 1, "(the input starts with a UTF-16 byte-order mark"}},
+         CsvError{2, 1, "not valid UTF-16 (character 1)"}},
+        {"invalid UTF-8, with a hint at --encoding",
+         header + "Jos\xE9\r\n",
+         {},
+         CsvError{2, 1,
+                  "not valid UTF-8 (character 4); if the file is not UTF-8, name its character "
+                  "set with --encoding (such as windows-1252)"}},
     };
     // Whole, and a byte at a time: a block may end anywhere, a CR LF or a
-    // doubled quote cut in two included.
+    // doubled quote cut in two included. Titles are there, so the header is
+    // only checked to be UTF-8.
+    const FieldTitles titles;
     for (const std::size_t chunk : {SIZE_MAX, std::size_t{1}}) {
         for (const ReadCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (chunk == 1 ? ", a byte at a time" : ""));
-            CardCsvOptions options;
+            TransferOptions options;
             options.truncate = c.truncate;
             try {
-                const Read got = ReadCards(c.input, options, chunk);
+                const Read got = ReadCards(c.input, options, chunk, {0, &titles});
                 ASSERT_FALSE(c.error) << "no error";
                 ASSERT_EQ(got.cards.size(), c.cards.size());
                 for (std::size_t i = 0; i < got.cards.size(); ++i)
                     EXPECT_EQ(Values(got.cards[i]), c.cards[i]);
-            } catch (const CsvError& e) {
-                ASSERT_TRUE(c.error) << e.message;
-                EXPECT_EQ(e.line, c.error->line) << e.message;
-                EXPECT_EQ(e.column, c.error->column) << e.message;
-                EXPECT_NE(e.message.find(c.error->message), std::string::npos) << e.message;
-                EXPECT_FALSE(HoldsControl(e.message)) << e.message;
+            } catch (const InputRefused& refused) {
+                ASSERT_EQ(refused.refusals.count(), 1);
+                const CsvError& e = refused.refusals.kept()[0];
+                const std::string line = refused.refusals.Lines()[0];  // with its hint
+                ASSERT_TRUE(c.error) << line;
+                EXPECT_EQ(e.line, c.error->line) << line;
+                EXPECT_EQ(e.column, c.error->column) << line;
+                EXPECT_NE(line.find(c.error->message), std::string::npos) << line;
+                EXPECT_FALSE(HoldsControl(line)) << line;
             }
         }
     }
 }
 
+// The lines of an input's refusal; none when it is read.
+std::vector<std::string> Refused(std::string_view text, const TransferOptions& options,
+                                 const CardsThere& there = {}) {
+    try {
+        ReadCards(text, options, SIZE_MAX, there);
+    } catch (const InputRefused& refused) {
+        return refused.refusals.Lines();
+    }
+    return {};
+}
+
 TEST(CardCsvReader, DelimiterAndNoHeader) {
-    CardCsvOptions options;
+    TransferOptions options;
     options.delimiter = ';';
     options.header = false;
     const Read got = ReadCards("a,b;\"c;d\";\r\n;x;\"\";", options);
@@ -230,8 +271,7 @@ TEST(CardCsvReader, DelimiterAndNoHeader) {
 }
 
 TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
-    CardCsvOptions options;
-    options.takeTitles = true;
+    TransferOptions options;
     const CardCsv got = ReadCards("Name,Field 2,Field 4,A title much too long\r\n", options).csv;
     ASSERT_TRUE(got.titles);
     EXPECT_EQ(got.titles->Title(1), "Name          ");
@@ -250,14 +290,14 @@ TEST(CardCsvReader, TitlesFromTheHeaderWhenTaken) {
                                        "and town\" is cut to 14 characters"});
     options.joinLines = false;
 
-    // Titles not taken: a header the code page cannot hold is no error.
-    EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", CardCsvOptions{}));
-    options.takeTitles = true;
-    EXPECT_THROW(ReadCards("\xE2\x82\xAC\r\n", options), CsvError);
+    // Titles there, not taken: a header the code page cannot hold is no error.
+    const FieldTitles titles;
+    EXPECT_NO_THROW(ReadCards("\xE2\x82\xAC\r\n", options, SIZE_MAX, {0, &titles}));
+    EXPECT_THROW(ReadCards("\xE2\x82\xAC\r\n", options), InputRefused);
 }
 
 TEST(CardCsvReader, JoinLines) {
-    CardCsvOptions options;
+    TransferOptions options;
     options.joinLines = true;
     const Read got = ReadCards("h\r\n\"a\r\nb\",\"c\nd\re\",x\r\n\"one\r\n\r\ntwo\"\r\n\"" +
                                    std::string(23, 'w') + "\nw\"\r\n",
@@ -268,22 +308,244 @@ TEST(CardCsvReader, JoinLines) {
     EXPECT_EQ(Values(got.cards[2]), std::vector<std::string>{std::string(23, 'w') + " w"});
     EXPECT_EQ(got.csv.joined, 4);
     // The joined value is measured against its field like any other.
-    try {
-        ReadCards("h\r\n\"" + std::string(24, 'w') + "\r\nw\"\r\n", options);
-        ADD_FAILURE() << "no error";
-    } catch (const CsvError& e) {
-        EXPECT_EQ(e.message, "26 characters, more than the field's 25 (--truncate cuts them)");
+    EXPECT_EQ(Refused("h\r\n\"" + std::string(24, 'w') + "\r\nw\"\r\n", options),
+              std::vector<std::string>{
+                  "line 2, column 1: 26 characters, more than the field's 25 (--truncate cuts "
+                  "them)"});
+}
+
+// Each character as a user's file holds it: stored as its nearest code page
+// 437 form with --transliterate, and refused without it, the refusal naming
+// the option and what it would make.
+TEST(CardCsvReader, Transliterate) {
+    const struct {
+        const char* text;
+        std::string stored;   // with --transliterate
+        const char* without;  // the refusal's words after the character
+    } cases[] = {
+        {"O\xE2\x80\x99"
+         "Brien",
+         "O'Brien", "makes it \"'\""},
+        {"\xE2\x80\x98"
+         "a",
+         "'a", "makes it \"'\""},
+        {"\xE2\x80\x9C"
+         "a\xE2\x80\x9D",
+         "\"a\"", "makes it \"\"\""},
+        {"\xE2\x80\x9E"
+         "a",
+         "\"a", "makes it \"\"\""},
+        {"1\xE2\x80\x93"
+         "2",
+         "1-2", "makes it \"-\""},
+        {"a\xE2\x80\x94"
+         "b",
+         "a-b", "makes it \"-\""},
+        {"wait\xE2\x80\xA6", "wait...", "makes it \"...\""},
+        {"\xC3\x98"
+         "ster",
+         "Oster", "makes it \"O\""},
+        {"\xC5\x81"
+         "\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xA2"
+         "dz",
+         "makes it \"L\""},
+        {"Dvo\xC5\x99\xC3\xA1k", "Dvor\xA0k", "makes it \"r\""},
+        {"5 \xE2\x82\xAC", "5 EUR", "makes it \"EUR\""},
+        {"\xE4\xB8\xAD", "?", "makes it \"?\""},
+        {"a\xE2\x80\x8B"
+         "b",
+         "ab", "leaves it out"},  // a zero-width space
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TransferOptions options;
+        options.transliterate = true;
+        const Read got = ReadCards(std::string("h\r\n") + c.text + "\r\n", options);
+        ASSERT_EQ(got.cards.size(), 1u);
+        EXPECT_EQ(Values(got.cards[0]), std::vector<std::string>{c.stored});
+        ASSERT_EQ(got.csv.notes.size(), 1u);
+        EXPECT_NE(got.csv.notes[0].find("at line 2, column 1: "), std::string::npos)
+            << got.csv.notes[0];
+        const std::vector<std::string> refused =
+            Refused(std::string("h\r\n") + c.text + "\r\n", TransferOptions{});
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0].find(std::string("has no code page 437 form (--transliterate ") +
+                                  c.without + ")"),
+                  std::string::npos)
+            << refused[0];
     }
+
+    // The count and the first, in the stored length; a control is no letter
+    // and has no nearest form.
+    TransferOptions options;
+    options.transliterate = true;
+    const Read got = ReadCards(
+        "h\r\n\xE2\x80\x9CO\xE2\x80\x99"
+        "B\xE2\x80\x9D,\xE2\x82\xAC"
+        "1\r\n",
+        options);
+    EXPECT_EQ(Values(got.cards[0]), (std::vector<std::string>{"\"O'B\"", "EUR1"}));
+    EXPECT_EQ(got.csv.notes,
+              std::vector<std::string>{"4 characters without a code page 437 form became their "
+                                       "nearest, the first at line 2, column 1: \"\xE2\x80\x9C\" "
+                                       "became \"\"\""});
+    EXPECT_EQ(Refused("h\r\n" + std::string(24, 'w') + "\xE2\x82\xAC\r\n", options),
+              std::vector<std::string>{"line 2, column 1: 27 characters, more than the field's "
+                                       "25 (--truncate cuts them)"});
+    EXPECT_EQ(Refused("h\r\na\tb\r\n", options),
+              std::vector<std::string>{
+                  "line 2, column 1: U+0009 (tab) (character 2) has no code page 437 form"});
+}
+
+// Every refused value, one line each, the first 20 kept and the rest
+// counted; the hint at --encoding is given once.
+TEST(CardCsvReader, EveryRefusalInOneRun) {
+    std::string input =
+        "Name,Town\r\nAnn,Le\xE9"
+        "ds\r\n" +
+        std::string(26, 'w') + ",caf\xE9\r\n\xE2\x82\xAC,ok\r\n";
+    EXPECT_EQ(Refused(input, {}),
+              (std::vector<std::string>{
+                  "line 2, column 2: not valid UTF-8 (character 3); if the file is not UTF-8, "
+                  "name its character set with --encoding (such as windows-1252)",
+                  "line 3, column 1: 26 characters, more than the field's 25 (--truncate cuts "
+                  "them)",
+                  "line 3, column 2: not valid UTF-8 (character 4)",
+                  "line 4, column 1: \"\xE2\x82\xAC\" (character 1) has no code page 437 form "
+                  "(--transliterate makes it \"EUR\")"}));
+
+    for (int i = 0; i < 30; ++i) input += "x,\"a\nb\"\r\n";
+    const std::vector<std::string> lines = Refused(input, {});
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[19],
+              "line 35, column 2: a line break inside a value (--join-lines makes it a "
+              "blank)");
+    EXPECT_EQ(lines[20], "and 14 more");
+
+    // A broken quote ends the reading, after what was refused before it.
+    EXPECT_EQ(Refused("h\r\n" + std::string(26, 'w') + "\r\n\"x\r\ny\r\n", {}),
+              (std::vector<std::string>{
+                  "line 2, column 1: 26 characters, more than the field's 25 (--truncate cuts "
+                  "them)",
+                  "line 3, column 1: a quote opened here is never closed"}));
+}
+
+TEST(CardCsvReader, TheHeaderChoosesTheDelimiter) {
+    const std::string semicolons =
+        "line 1 holds semicolons and no comma: the columns are taken as "
+        "separated by \";\" (--delimiter gives another)";
+    const std::string tabs =
+        "line 1 holds tabs and no comma: the columns are taken as separated "
+        "by tabs (--delimiter gives another)";
+    const struct {
+        const char* name;
+        std::string input;
+        std::optional<char> delimiter;
+        bool header;
+        std::vector<std::string> card;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"semicolons", "Name;Tel\r\nAnn;1,5\r\n", std::nullopt, true, {"Ann", "1,5"}, {semicolons}},
+        {"tabs", "Name\tTel\nAnn\t1\n", std::nullopt, true, {"Ann", "1"}, {tabs}},
+        {"a comma in quotes is no comma",
+         "\"a,b\";c\r\nx;y\r\n",
+         std::nullopt,
+         true,
+         {"x", "y"},
+         {semicolons}},
+        {"a semicolon in quotes is none", "\"a;b\"\r\nx;y\r\n", std::nullopt, true, {"x;y"}, {}},
+        {"a comma anywhere keeps the comma",
+         "Name;Tel,Fax\r\nAnn;1\r\n",
+         std::nullopt,
+         true,
+         {"Ann;1"},
+         {}},
+        {"--delimiter given wins", "Name;Tel\r\nAnn;1\r\n", ',', true, {"Ann;1"}, {}},
+        {"without a header row, a comma", "Ann;1\r\n", std::nullopt, false, {"Ann;1"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferOptions options;
+        options.delimiter = c.delimiter;
+        options.header = c.header;
+        const Read got = ReadCards(c.input, options);
+        ASSERT_EQ(got.cards.size(), 1u);
+        EXPECT_EQ(Values(got.cards[0]), c.card);
+        EXPECT_EQ(got.csv.notes, c.notes);
+    }
+}
+
+TEST(CardCsvReader, AHeaderThatDiffersFromTheTitles) {
+    FieldTitles titles;
+    for (int k = 1; k <= kFieldCount; ++k) titles.SetTitle(k, "");
+    titles.SetTitle(1, "First name");
+    titles.SetTitle(2, "Last name");
+    titles.SetTitle(4, "Postcode and t");  // cut from a longer name
+    const CardsThere there{0, &titles};
+    const std::string hints =
+        " (--columns takes the columns in another order; --no-header reads the first row as a "
+        "card)";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"First name,Last name,Field 3,Postcode and town", {}},
+        {"First name,Last name", {}},
+        {"Last name,First name",
+         {"the header differs from the titles: column 1 is \"Last name\", field 1 is titled "
+          "\"First name\"" +
+          hints}},
+        {"Ann,Lee",
+         {"the header differs from the titles: column 1 is \"Ann\", field 1 is titled \"First "
+          "name\"" +
+          hints}},
+        {"First name,Last name,Town",
+         {"the header differs from the titles: column 3 is \"Town\", field 3 has no title" +
+          hints}},
+    };
+    for (const auto& [header, notes] : cases) {
+        SCOPED_TRACE(header);
+        const Read got = ReadCards(header + "\r\nx\r\n", {}, SIZE_MAX, there);
+        EXPECT_EQ(got.csv.notes, notes);
+        EXPECT_FALSE(got.csv.titles);  // kept
+        EXPECT_EQ(got.cards.size(), 1u);
+    }
+    // Columns chosen by name are no difference.
+    TransferOptions options;
+    options.columns = "Surname,Given";
+    EXPECT_EQ(ReadCards("Given,Surname\r\nAnn,Lee\r\n", options, SIZE_MAX, there).csv.notes,
+              std::vector<std::string>{});
+}
+
+TEST(CardCsvReader, TruncateSaysWhatItCut) {
+    TransferOptions options;
+    options.truncate = true;
+    const std::string w26(26, 'w');
+    EXPECT_EQ(ReadCards("a,b\r\nx\r\ny," + w26 + "\r\n", options).csv.notes,
+              std::vector<std::string>{"1 value longer than its field was cut to fit, at line 3, "
+                                       "column 2"});
+    const Read got = ReadCards("a,b\r\n" + w26 + "\r\n,,,,,,,,,abcd\r\n", options);
+    EXPECT_EQ(Values(got.cards[1]),
+              (std::vector<std::string>{"", "", "", "", "", "", "", "", "", "abc"}));
+    EXPECT_EQ(got.csv.notes,
+              std::vector<std::string>{"2 values longer than their fields were cut to fit, the "
+                                       "first at line 2, column 1"});
+    EXPECT_EQ(ReadCards("a\r\n,,\r\n;;\r\nx\r\n,\r\n", {}).csv.notes,
+              std::vector<std::string>{"2 rows of only delimiters were passed over"});
 }
 
 // One-letter rows, as "yes a" writes them, until far past the limit.
 class EndlessRows : public ByteSource {
+  public:
+    explicit EndlessRows(char letter = 'a') : letter_(letter) {}
+
+  private:
     std::size_t ReadSome(char* buf, std::size_t n) override {
         if (at_ >= kFarPast) return 0;
-        for (std::size_t i = 0; i < n; ++i, ++at_) buf[i] = at_ % 2 == 0 ? 'a' : '\n';
+        for (std::size_t i = 0; i < n; ++i, ++at_) buf[i] = at_ % 2 == 0 ? letter_ : '\n';
         return n;
     }
     static constexpr std::uint64_t kFarPast = 1 << 18;
+    char letter_;
     std::uint64_t at_ = 0;
 };
 
@@ -293,20 +555,36 @@ TEST(CardCsvReader, TheLimitStopsTheReading) {
     for (const int before : {0, 32766, kMaxRecordNumber}) {
         SCOPED_TRACE(before);
         EndlessRows input;
-        CardCsvOptions options;
-        options.cardsBefore = before;
         std::string records;
         try {
-            ReadCardCsv(input, options, records);
+            ReadCardCsv(input, {}, {before, nullptr}, records);
             ADD_FAILURE() << "no error";
-        } catch (const CsvError& e) {
-            EXPECT_EQ(Described(e), "line " + std::to_string(kMaxRecordNumber - before + 2) +
-                                        ": the cards would number 32768, past the limit of 32767");
+        } catch (const InputRefused& refused) {
+            EXPECT_EQ(refused.refusals.Lines(),
+                      std::vector<std::string>{
+                          "line " + std::to_string(kMaxRecordNumber - before + 2) +
+                          ": the cards would number 32768, past the limit of 32767"});
         }
         const auto room = static_cast<std::size_t>(kMaxRecordNumber - before);
         EXPECT_EQ(records.size(), room * kRecordSize);
         EXPECT_LE(input.count(), (room + 2) * 2 + (1 << 16));
     }
+    // Every row refused: the limit stops the reading all the same, and only
+    // the first refusals are kept.
+    EndlessRows input('\xFF');
+    std::string records;
+    try {
+        ReadCardCsv(input, {}, {}, records);
+        ADD_FAILURE() << "no error";
+    } catch (const InputRefused& refused) {
+        // The header, every card, and the first card too many.
+        EXPECT_EQ(refused.refusals.count(), kMaxRecordNumber + 2);
+        const std::vector<std::string> lines = refused.refusals.Lines();
+        ASSERT_EQ(lines.size(), Refusals::kKept + 1);
+        EXPECT_EQ(lines[1], "line 2, column 1: not valid UTF-8 (character 1)");
+        EXPECT_EQ(lines.back(), "and " + std::to_string(kMaxRecordNumber + 2 - 20) + " more");
+    }
+    EXPECT_LE(input.count(), (kMaxRecordNumber + 2) * 2 + (1 << 16));
 }
 
 CardRecord CardOf(std::vector<std::pair<int, std::string>> fields) {
@@ -320,8 +598,9 @@ TEST(CardCsvWriter, Rows) {
     CardRecord zeros;  // never written: code 0 throughout
     CardRecord inner = CardOf({{1, std::string("a\0b", 3)}});
     const std::pair<CardRecord, std::string> cases[] = {
-        {CardOf({}), ",,,,,,,,,,,,\r\n"},
-        {zeros, ",,,,,,,,,,,,\r\n"},
+        // A blank card starts with "": a row of only delimiters is passed over.
+        {CardOf({}), "\"\",,,,,,,,,,,,\r\n"},
+        {zeros, "\"\",,,,,,,,,,,,\r\n"},
         {CardOf({{1, "  lead"}, {13, "last"}}), "  lead,,,,,,,,,,,,last\r\n"},
         {CardOf({{1, "a,b"}, {2, "say \"hi\""}}), "\"a,b\",\"say \"\"hi\"\"\",,,,,,,,,,,\r\n"},
         {CardOf({{1, "\x01\x0A\x0D\x7F\xFF"}}),
@@ -393,19 +672,67 @@ TEST(CardCsv, EveryByteRoundTrips) {
             card.bytes[i] = static_cast<std::uint8_t>(1 + (i * 7 + shift) % 255);
         cards.push_back(card);
     }
+    cards.push_back(CardOf({}));  // a blank card is a card
     FieldTitles titles;
     for (int i = 0; i < kTitlesSize; ++i) titles.bytes[i] = static_cast<std::uint8_t>(1 + i % 255);
-    std::string csv;
-    AppendHeaderRow(csv, titles, ',');
-    for (const CardRecord& c : cards) AppendCardRow(csv, c, ',');
+    for (const bool quoteAll : {false, true}) {
+        SCOPED_TRACE(quoteAll ? "every value quoted" : "");
+        std::string csv;
+        AppendHeaderRow(csv, titles, ',', kAllFields, quoteAll);
+        for (const CardRecord& c : cards) AppendCardRow(csv, c, ',', kAllFields, quoteAll);
 
-    CardCsvOptions options;
-    options.takeTitles = true;
-    const Read back = ReadCards(csv, options);
-    ASSERT_EQ(back.cards.size(), cards.size());
-    for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(back.cards[i], cards[i]) << i;
-    ASSERT_TRUE(back.csv.titles);
-    EXPECT_EQ(*back.csv.titles, titles);
+        const Read back = ReadCards(csv, {});
+        ASSERT_EQ(back.cards.size(), cards.size());
+        for (std::size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(back.cards[i], cards[i]) << i;
+        ASSERT_TRUE(back.csv.titles);
+        EXPECT_EQ(*back.csv.titles, titles);
+        EXPECT_EQ(back.csv.notes, std::vector<std::string>{});
+    }
+}
+
+// Whether the text is rows of quoted values only, as a strict RFC 4180
+// reader takes them: each value in quotes with its quotes doubled, a comma
+// between, CR LF after each row.
+bool AllQuoted(std::string_view csv) {
+    std::size_t i = 0;
+    while (i < csv.size()) {
+        for (;;) {
+            if (csv[i++] != '"') return false;
+            for (;; ++i) {
+                if (i >= csv.size()) return false;
+                if (csv[i] != '"') continue;
+                if (i + 1 < csv.size() && csv[i + 1] == '"') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;  // the closing quote
+            if (i < csv.size() && csv[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (csv.substr(i, 2) != "\r\n") return false;
+            i += 2;
+            break;
+        }
+    }
+    return true;
+}
+
+TEST(CardCsvWriter, QuoteAll) {
+    std::string out;
+    AppendCardRow(out, CardOf({{1, "007"}, {2, "3/14/1970"}, {3, "=1+1"}, {4, "say \"hi\""}}), ',',
+                  kAllFields, true);
+    EXPECT_EQ(
+        out,
+        "\"007\",\"3/14/1970\",\"=1+1\",\"say \"\"hi\"\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+        "\"\"\r\n");
+    EXPECT_TRUE(AllQuoted(out));
+    out.clear();
+    AppendHeaderRow(out, FieldTitles{}, ',', kAllFields, true);
+    EXPECT_TRUE(AllQuoted(out)) << out;
+    EXPECT_FALSE(AllQuoted("\"a\",b\r\n"));  // the check itself
 }
 
 }  // namespace

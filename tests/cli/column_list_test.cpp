@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "cli/card_csv.hpp"
+#include "cli/card_csv_reader.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -25,13 +25,12 @@ struct Read {
 Read ReadWith(std::string_view list, std::string_view text, bool header = true) {
     Read r;
     try {
-        const ColumnList columns = ColumnList::Parse(list);
-        CardCsvOptions options;
+        TransferOptions options;
         options.header = header;
-        options.columns = &columns;
+        options.columns = std::string(list);
         std::string records;
         StringSource source(text);
-        ReadCardCsv(source, options, records);
+        ReadCardCsv(source, options, {}, records);
         for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
             std::vector<std::string> card;
             for (int k = 1; k <= kFieldCount; ++k) {
@@ -43,9 +42,8 @@ Read ReadWith(std::string_view list, std::string_view text, bool header = true) 
         }
     } catch (const ColumnError& e) {
         r.error = e.message;
-    } catch (const CsvError& e) {
-        r.error = "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " +
-                  e.message;
+    } catch (const InputRefused& refused) {
+        r.error = refused.refusals.Lines().front();
     }
     return r;
 }
@@ -104,7 +102,8 @@ TEST(Columns, RowsAreCheckedAgainstTheHeader) {
     std::string wide(40, ',');
     EXPECT_EQ(ReadWith("41", "h" + wide + "\r\nx" + wide + "z\r\n").cards, Cards{{"z"}});
     EXPECT_EQ(ReadWith("1", "a,b\r\nx,\xE9\r\n").error,
-              "line 2, column 2: not valid UTF-8 (character 1)");
+              "line 2, column 2: not valid UTF-8 (character 1); if the file is not UTF-8, name its "
+              "character set with --encoding (such as windows-1252)");
 }
 
 TEST(Columns, WithoutAHeaderByNumberOnly) {

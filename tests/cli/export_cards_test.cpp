@@ -90,11 +90,11 @@ struct Exported {
     std::string out;
 };
 
-Exported Export(const TempDir& d, FileSystem& fs, const Arguments& a = {}) {
+Exported Export(const TempDir& d, FileSystem& fs, const TransferOptions& options = {}) {
     const int fd = memfd_create("export", MFD_CLOEXEC);
     Output output(fd);
     Exported e;
-    e.status = ExportCards(d.fd(), fs, a, output);
+    e.status = ExportCards(d.fd(), fs, options, output);
     char buf[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t got = pread(fd, buf, sizeof buf, at);

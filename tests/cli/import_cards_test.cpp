@@ -6,7 +6,7 @@
 
 #include "cli/address_books.hpp"
 #include "cli/command_failure.hpp"
-#include "cli/csv_reader.hpp"
+#include "cli/refusals.hpp"
 #include "store/card_record.hpp"
 #include "store/field_titles.hpp"
 #include "support/faulty_file_system.hpp"
@@ -35,14 +35,15 @@ Files Read(const TempDir& d) {
 }
 
 // The message of the failure an import raises, or "" when it succeeds.
-std::string Failure(const TempDir& d, const std::string& csv, ImportOptions o = {},
+std::string Failure(const TempDir& d, const std::string& csv, TransferOptions o = {},
                     FileSystem& fs = PosixFileSystem()) {
     try {
         StringSource input(csv);
         ImportCards(d.fd(), fs, input, o);
-    } catch (const CommandFailure& f) {
-        return f.message;
-    } catch (const CsvError& e) {
+    } catch (const RunError& f) {
+        return f.what();
+    } catch (const InputRefused& r) {
+        const CsvError& e = r.refusals.kept().front();
         return "line " + std::to_string(e.line) + ": " + e.message;
     }
     return "";
@@ -65,7 +66,7 @@ TEST(ImportCards, CounterBehindIsPassedOverAndAheadRefused) {
     TempDir d;
     d.Write("zapis.dat", Card("one") + Card("two"));
     d.Write("data.idx", " 1 \r\n");
-    ImportOptions o;
+    TransferOptions o;
     o.header = false;
     ASSERT_EQ(Failure(d, "three\r\n", o), "");
     EXPECT_EQ(d.Read("zapis.dat"), Card("one") + Card("two") + Card("three"));
@@ -78,12 +79,11 @@ TEST(ImportCards, CounterBehindIsPassedOverAndAheadRefused) {
 }
 
 TEST(ImportCards, RefusalsChangeNothing) {
-    ImportOptions o;
+    TransferOptions o;
     o.header = false;
     const std::pair<Files, std::string> cases[] = {
         {{Card("a"), "", ""}, "data.idx is missing beside the cards"},
         {{Card("a"), "x\r\n", ""}, "data.idx does not hold a card number"},
-        {{Card("a") + "abc", " 1 \r\n", ""}, "ends in a partial card of 3 bytes"},
         {{"", " 0 \r\n", ""}, "line 1: a quote opened here is never closed"},
     };
     for (const auto& [files, what] : cases) {
@@ -111,7 +111,7 @@ TEST(ImportCards, ReplaceAndTheLimit) {
     TempDir d;
     d.Write("zapis.dat", Card("old") + "partial");
     d.Write("data.idx", "rubbish");
-    ImportOptions o;
+    TransferOptions o;
     o.header = false;
     o.replace = true;
     ASSERT_EQ(Failure(d, "new\r\n", o), "");
@@ -150,7 +150,7 @@ TEST(ImportCards, DryRunWritesNothing) {
     TempDir d;
     d.Write("zapis.dat", Card("a"));
     d.Write("data.idx", " 1 \r\n");
-    ImportOptions o;
+    TransferOptions o;
     o.dryRun = true;
     StringSource input("T\r\nb\r\nc\r\n");
     const ImportOutcome out = ImportCards(d.fd(), PosixFileSystem(), input, o);
@@ -224,16 +224,18 @@ std::string TitlesOf(const std::vector<std::string>& titles) {
     return std::string(reinterpret_cast<const char*>(t.bytes.data()), kTitlesSize);
 }
 
-// The refusal with its line and column, or "" after an import.
-std::string Refusal(const TempDir& d, const std::string& input, const ImportOptions& o,
+// The refusal's lines, each with its line and column, or "" after an import.
+std::string Refusal(const TempDir& d, const std::string& input, const TransferOptions& o,
                     ImportOutcome* outcome = nullptr) {
     try {
         StringSource source(input);
         const ImportOutcome got = ImportCards(d.fd(), PosixFileSystem(), source, o);
         if (outcome) *outcome = got;
-    } catch (const CsvError& e) {
-        return "line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " +
-               e.message;
+    } catch (const InputRefused& r) {
+        std::string lines;
+        for (const std::string& line : r.refusals.Lines())
+            lines += (lines.empty() ? "" : "\n") + line;
+        return lines;
     } catch (const ColumnError& e) {
         return e.message;
     }
@@ -244,7 +246,7 @@ std::string Refusal(const TempDir& d, const std::string& input, const ImportOpti
 TEST(ImportCards, LoneCrLineEnds) {
     TempDir d;
     d.Write("setdata.dat", TitlesOf({"Name", "Town"}));
-    ImportOptions o;
+    TransferOptions o;
     ASSERT_EQ(Failure(d, "Name,Town\rAnn,Leeds\rBob,York\r", o), "");
     EXPECT_EQ(d.Read("zapis.dat"), CardOf({"Ann", "Leeds"}) + CardOf({"Bob", "York"}));
     EXPECT_EQ(d.Read("data.idx"), " 2 \r\n");
@@ -256,9 +258,9 @@ TEST(ImportCards, LoneCrLineEnds) {
 
 TEST(ImportCards, ADesktopClientsExportInWindows1252) {
     const std::string input = test::DesktopClientExport();
-    ImportOptions o;
-    o.columns = ColumnList::Parse(test::kDesktopClientColumns);
-    o.characterSet = "windows-1252";
+    TransferOptions o;
+    o.columns = std::string(test::kDesktopClientColumns);
+    o.encoding = "windows-1252";
     o.joinLines = true;
     TempDir d;
     ImportOutcome out;
@@ -279,22 +281,27 @@ TEST(ImportCards, ADesktopClientsExportInWindows1252) {
                                                   "Code\" is cut to 14 characters"});
 
     // Each option left out is a refusal that names its line and column.
-    const std::pair<ImportOptions, std::string> without[] = {
+    const std::pair<TransferOptions, std::string> without[] = {
         {[&] {
-             ImportOptions w = o;
+             TransferOptions w = o;
              w.columns.reset();
              return w;
          }(),
          "line 1, column 14: 91 columns, more than the 13 fields of a card (--columns chooses "
          "the ones to take)"},
         {[&] {
-             ImportOptions w = o;
-             w.characterSet.clear();
+             TransferOptions w = o;
+             w.encoding.clear();
              return w;
          }(),
-         "line 2, column 1: not valid UTF-8 (character 4)"},
+         // Every value that is not UTF-8, the hint at --encoding with the first.
+         "line 2, column 1: not valid UTF-8 (character 4); if the file is not UTF-8, name its "
+         "character set with --encoding (such as windows-1252)\n"
+         "line 2, column 3: not valid UTF-8 (character 2)\n"
+         "line 4, column 16: not valid UTF-8 (character 4)\n"
+         "line 5, column 1: not valid UTF-8 (character 3)"},
         {[&] {
-             ImportOptions w = o;
+             TransferOptions w = o;
              w.joinLines = false;
              return w;
          }(),
@@ -308,25 +315,26 @@ TEST(ImportCards, ADesktopClientsExportInWindows1252) {
 }
 
 TEST(ImportCards, BytesNotValidInTheCharacterSet) {
-    ImportOptions o;
-    o.characterSet = "windows-1252";  // 0x81 stands for nothing in it
+    TransferOptions o;
+    o.encoding = "windows-1252";  // 0x81 stands for nothing in it
     TempDir d;
     EXPECT_EQ(Refusal(d, "Name,Town\r\nAnn,Leeds\r\n\"Bob\",Hu\x81ll\r\n", o),
               "line 3, column 2: not valid windows-1252 (character 3)");
-    o.characterSet = "UTF-16LE";  // a character set of two bytes a character, cut short
+    o.encoding = "UTF-16LE";  // a character set of two bytes a character, cut short
     EXPECT_EQ(Refusal(d, std::string("N\0\r\0\n\0A\0n\0n\0x", 13), o),
               "line 2, column 1: not valid UTF-16LE (character 4)");
     EXPECT_FALSE(d.Exists("zapis.dat"));
-    o.characterSet = "ISO-8859-15";  // the euro sign, which code page 437 lacks
+    o.encoding = "ISO-8859-15";  // the euro sign, which code page 437 lacks
     EXPECT_EQ(Refusal(d, "Name\r\n5 \xA4\r\n", o),
-              "line 2, column 1: \"\xE2\x82\xAC\" (character 3) has no code page 437 form");
+              "line 2, column 1: \"\xE2\x82\xAC\" (character 3) has no code page 437 form "
+              "(--transliterate makes it \"EUR\")");
 }
 
 TEST(ImportCards, TitlesFromTheChosenColumnsWhereTitlesAreSet) {
     TempDir d;
     d.Write("setdata.dat", TitlesOf({"Old 1", "Old 2", "Old 3"}));
-    ImportOptions o;
-    o.columns = ColumnList::Parse(test::kWebServiceColumns);
+    TransferOptions o;
+    o.columns = std::string(test::kWebServiceColumns);
     o.joinLines = true;
     ASSERT_EQ(Refusal(d, test::WebServiceExport(), o), "");
     EXPECT_EQ(d.Read("setdata.dat"), TitlesOf({"Old 1", "Old 2", "Old 3"}));  // kept

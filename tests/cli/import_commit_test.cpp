@@ -75,13 +75,13 @@ void Prepare(const Scenario& s, const Start& start) {
 std::string Import(const Scenario& s, const Start& start, FileSystem& fs) {
     std::string csv = "Name\r\n";
     for (int i = 1; i <= start.rows; ++i) csv += "new " + std::to_string(i) + "\r\n";
-    ImportOptions o;
+    TransferOptions o;
     o.replace = start.replace;
     try {
         StringSource input(csv);
         ImportCards(s.dir.fd(), fs, input, o);
-    } catch (const CommandFailure& f) {
-        return f.message;
+    } catch (const RunError& f) {
+        return f.what();
     }
     return "";
 }
@@ -172,7 +172,7 @@ TEST(ImportCommit, LeftoverWorkFilesGoWithAnyImport) {
         s.dir.Write("setdata.dat", std::string(kTitlesSize, 'T'));
         s.dir.Write("temp.dat", Card("sort's"));
         for (const char* work : works) s.dir.Write(work, "left");
-        ImportOptions o;
+        TransferOptions o;
         o.dryRun = dryRun;
         StringSource input(csv);
         ImportCards(s.dir.fd(), PosixFileSystem(), input, o);
@@ -188,14 +188,14 @@ TEST(ImportCommit, AnEmptyInputIsRefusedAndTouchesNothing) {
         Scenario s;
         s.dir.Write("zapis.dat", Card("a"));
         s.dir.Write("data.idx", Counter(1));
-        ImportOptions o;
+        TransferOptions o;
         o.replace = replace;
         std::string failure;
         try {
             StringSource input("");
             ImportCards(s.dir.fd(), PosixFileSystem(), input, o);
-        } catch (const CommandFailure& f) {
-            failure = f.message;
+        } catch (const RunError& f) {
+            failure = f.what();
         }
         EXPECT_EQ(failure, "the input is empty");
         EXPECT_EQ(s.dir.Read("zapis.dat"), Card("a"));

@@ -10,10 +10,11 @@
 #include <optional>
 
 #include "cli/card_text.hpp"
-#include "cli/card_vcard.hpp"
 #include "cli/command_failure.hpp"
 #include "cli/export_cards.hpp"
 #include "cli/import_cards.hpp"
+#include "cli/refusals.hpp"
+#include "cli/vcard_card_reader.hpp"
 #include "cli/vcard_reader.hpp"
 #include "cli/vcard_styles.hpp"
 #include "store/card_record.hpp"
@@ -54,14 +55,14 @@ std::vector<std::string> Titles(const std::string& file) {
     return out;
 }
 
-ImportOutcome Import(const TempDir& d, const std::string& input, ImportOptions o = {}) {
+ImportOutcome Import(const TempDir& d, const std::string& input, TransferOptions o = {}) {
     StringSource source(input);
     return ImportCards(d.fd(), PosixFileSystem(), source, o);
 }
 
-ImportOptions Vcards() {
-    ImportOptions o;
-    o.format = InputFormat::Vcard;
+TransferOptions Vcards() {
+    TransferOptions o;
+    o.format = FileFormat::Vcard;
     return o;
 }
 
@@ -104,8 +105,8 @@ TEST(ImportVcard, TitlesOnlyWhereThereAreNone) {
     EXPECT_EQ(d.Read("setdata.dat"), titles);
 
     // --titles-from-header: the columns' names, a long one cut and said.
-    ImportOptions o = Vcards();
-    o.columns = ColumnList::Parse("N.family,,ADR;TYPE=work.locality");
+    TransferOptions o = Vcards();
+    o.columns = "N.family,,ADR;TYPE=work.locality";
     o.titlesFromHeader = true;
     const ImportOutcome outcome = Import(d, test::DesktopVcards(), o);
     EXPECT_EQ(outcome.notes, std::vector<std::string>{
@@ -120,8 +121,7 @@ TEST(ImportVcard, TitlesOnlyWhereThereAreNone) {
 // The format told by the first bytes: vCard after a byte-order mark and
 // blank lines, CSV otherwise.
 TEST(ImportVcard, FormatToldByTheInput) {
-    ImportOptions told;
-    told.format = InputFormat::Told;
+    const TransferOptions told;
     TempDir a;
     EXPECT_TRUE(
         Import(a, "\xEF\xBB\xBF\r\n\r\n  begin:vcard\r\nFN:Ann Lee\r\nEND:VCARD\r\n", told).vcard);
@@ -129,6 +129,15 @@ TEST(ImportVcard, FormatToldByTheInput) {
     TempDir b;
     EXPECT_FALSE(Import(b, "BEGIN,VCARD\r\nAnn,Lee\r\n", told).vcard);
     EXPECT_EQ(Cards(b.Read("zapis.dat"))[0][1], "Lee");
+    // UTF-16, told with its NULs left out and read by its byte-order mark.
+    TempDir c;
+    std::string utf16 = "\xFF\xFE";
+    for (const char ch : std::string("BEGIN:VCARD\r\nFN:Zo\xEB Lee\r\nEND:VCARD\r\n")) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    EXPECT_TRUE(Import(c, utf16, told).vcard);
+    EXPECT_EQ(Cards(c.Read("zapis.dat"))[0][0], "Zo\xC3\xAB");
 }
 
 struct Refusal {
@@ -145,16 +154,20 @@ std::string CaseName(const testing::TestParamInfo<P>& i) {
 
 class VcardValueRefusals : public testing::TestWithParam<Refusal> {};
 
-// What ReadCardVcards says: a CsvError of the property's line, or nothing.
-std::string Refused(const std::string& input, const CardCsvOptions& options) {
+// What the reader refuses, a line each, or nothing.
+std::string Refused(const std::string& input, const TransferOptions& options,
+                    const CardsThere& there = {}) {
     StringSource source(input);
+    VcardCardReader reader(source, options);
     std::string records;
     try {
-        ReadCardVcards(source, options, records);
-    } catch (const CsvError& e) {
-        return Described(e);
+        reader.Read(records, there);
+    } catch (const InputRefused& refused) {
+        std::string lines;
+        for (const std::string& line : refused.refusals.Lines()) lines += line + "\n";
+        return lines;
     } catch (const CommandFailure& f) {
-        return f.message;
+        return f.what();
     } catch (const ColumnError& e) {
         return "--columns: " + e.message;
     }
@@ -162,9 +175,10 @@ std::string Refused(const std::string& input, const CardCsvOptions& options) {
 }
 
 TEST_P(VcardValueRefusals, SayTheLineAndTheProperty) {
-    CardCsvOptions options;
+    TransferOptions options;
     options.truncate = GetParam().truncate;
-    EXPECT_EQ(Refused(GetParam().vcard, options), GetParam().message);
+    const std::string& message = GetParam().message;
+    EXPECT_EQ(Refused(GetParam().vcard, options), message.empty() ? "" : message + "\n");
 }
 
 std::string VcardOf(const std::string& properties) {
@@ -179,8 +193,11 @@ const Refusal kRefusals[] = {
      VcardOf("NOTE:" + std::string(30, 'a') + "\\n" + std::string(20, 'b') + "\r\n"),
      "line 4: NOTE: 51 characters, more than field 13's 50 (--truncate cuts them)"},
     {"NoCodePageForm", VcardOf("ORG:Caf\xC3\xA9 \xE2\x82\xAC\r\n"),
-     "line 4: ORG: \"\xE2\x82\xAC\" (character 6) has no code page 437 form"},
-    {"InvalidUtf8", VcardOf("NOTE:a\xFFz\r\n"), "line 4: NOTE: not valid UTF-8 (character 2)"},
+     "line 4: ORG: \"\xE2\x82\xAC\" (character 6) has no code page 437 form (--transliterate "
+     "makes it \"EUR\")"},
+    {"InvalidUtf8", VcardOf("NOTE:a\xFFz\r\n"),
+     "line 4: NOTE: not valid UTF-8 (character 2); if the file is not UTF-8, name its character "
+     "set with --encoding (such as windows-1252)"},
     {"NotValidInItsCharset", VcardOf("N;CHARSET=windows-1252:Lee;A\x81z\r\n"),
      "line 4: N: not valid CHARSET=windows-1252 (character 2)"},
     {"LongerThanWhatIsKept", VcardOf("NOTE:" + std::string(kKeptValueBytes + 10, 'a') + "\r\n"),
@@ -194,32 +211,59 @@ const Refusal kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, VcardValueRefusals, testing::ValuesIn(kRefusals),
                          CaseName<Refusal>);
 
+// Every refused value in one run, in the order of their lines, up to the
+// first thing that is not vCard.
+TEST(ImportVcard, EveryRefusalInOneRun) {
+    const std::string input = "BEGIN:VCARD\r\nNOTE:" + std::string(60, 'x') +
+                              "\r\nN:" + std::string(30, 'y') + ";Ann\r\nEND:VCARD\r\n" +
+                              VcardOf("ORG:\xE2\x82\xAC\r\n") + "FN:after\r\n";
+    EXPECT_EQ(Refused(input, {}),
+              "line 2: NOTE: 60 characters, more than field 13's 50 (--truncate cuts them)\n"
+              "line 3: N: 30 characters, more than field 2's 25 (--truncate cuts them)\n"
+              "line 8: ORG: \"\xE2\x82\xAC\" (character 1) has no code page 437 form "
+              "(--transliterate makes it \"EUR\")\n"
+              "line 10: not in a vCard, which starts with BEGIN:VCARD\n");
+}
+
+TEST(ImportVcard, TransliteratedAndCutAsCsvSaysThem) {
+    TempDir d;
+    TransferOptions o = Vcards();
+    o.transliterate = true;
+    o.truncate = true;
+    const ImportOutcome outcome = Import(
+        d, VcardOf("ORG:Caf\xC3\xA9 \xE2\x82\xAC\r\nNOTE:" + std::string(60, 'x') + "\r\n"), o);
+    EXPECT_EQ(outcome.notes,
+              (std::vector<std::string>{
+                  "1 value longer than its field was cut to fit, at line 5 (NOTE)",
+                  "1 character without a code page 437 form became its nearest, at line 4 "
+                  "(ORG): \"\xE2\x82\xAC\" became \"EUR\""}));
+    const auto card = Cards(d.Read("zapis.dat"))[0];
+    EXPECT_EQ(card[8], "Caf\xC3\xA9 EUR");
+    EXPECT_EQ(card[12], std::string(50, 'x'));
+}
+
 TEST(ImportVcard, OptionsOfCsvAndColumnsRefused) {
     const std::string vcard = VcardOf("");
-    CardCsvOptions noHeader;
+    TransferOptions noHeader;
     noHeader.header = false;
     EXPECT_EQ(Refused(vcard, noHeader),
               "the input is vCard, which has no header row: --no-header is for CSV");
-    CardCsvOptions semicolons;
+    TransferOptions semicolons;
     semicolons.delimiter = ';';
     EXPECT_EQ(Refused(vcard, semicolons), "the input is vCard: --delimiter is for CSV");
-    const ColumnList numbered = ColumnList::Parse("N.family,2");
-    CardCsvOptions byNumber;
-    byNumber.columns = &numbered;
+    TransferOptions byNumber;
+    byNumber.columns = "N.family,2";
     EXPECT_EQ(Refused(vcard, byNumber),
               "--columns: entry 2: 2: a vCard's columns are named, such as N.family or "
               "TEL;TYPE=cell, not numbered");
-    const ColumnList tooMany = ColumnList::Parse("FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN");
-    CardCsvOptions fourteen;
-    fourteen.columns = &tooMany;
+    TransferOptions fourteen;
+    fourteen.columns = "FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN,FN";
     EXPECT_EQ(Refused(vcard, fourteen), "--columns: 14 entries, more than the 13 fields of a card");
 }
 
 TEST(ImportVcard, TheCardPastTheLimitRefusedAtItsLine) {
-    CardCsvOptions options;
-    options.cardsBefore = kMaxRecordNumber - 1;
-    EXPECT_EQ(Refused(VcardOf("") + "\r\n" + VcardOf(""), options),
-              "line 6: the cards would number 32768, past the limit of 32767");
+    EXPECT_EQ(Refused(VcardOf("") + "\r\n" + VcardOf(""), {}, {kMaxRecordNumber - 1, nullptr}),
+              "line 6: the cards would number 32768, past the limit of 32767\n");
 }
 
 // Cards of every code page 437 character but code 0, cards that the layout
@@ -253,8 +297,7 @@ std::string RoundTripCards() {
 void RoundTrip(const std::string& records, const std::optional<std::string>& columns) {
     TempDir from;
     from.Write("zapis.dat", records);
-    Arguments a;
-    a.format = FileFormat::Vcard;
+    TransferOptions a = Vcards();
     a.columns = columns;
     const std::string file = from.File("cards.vcf");
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -264,9 +307,7 @@ void RoundTrip(const std::string& records, const std::optional<std::string>& col
     ::close(fd);
 
     TempDir to;
-    ImportOptions o = Vcards();
-    if (columns) o.columns = ColumnList::Parse(*columns);
-    const ImportOutcome outcome = Import(to, from.Read("cards.vcf"), o);
+    const ImportOutcome outcome = Import(to, from.Read("cards.vcf"), a);
     EXPECT_EQ(outcome.added, static_cast<int>(records.size() / kRecordSize));
     EXPECT_EQ(outcome.joined, 0);
     EXPECT_TRUE(to.Read("zapis.dat") == records) << from.Read("cards.vcf");

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cli/card_text.hpp"
+#include "cli/value_coder.hpp"
 #include "cli/vcard_reader.hpp"
 
 namespace tabulon::cli {
@@ -13,11 +14,12 @@ namespace {
 // A card of the given fields (UTF-8 text), the rest blank.
 CardRecord CardOf(const std::map<int, std::string>& fields) {
     CardRecord card;
+    ValueCoder coder({}, "");
     for (int k = 1; k <= kFieldCount; ++k) {
         std::uint8_t* at = card.bytes.data() + CardRecord::Offset(k);
         const auto width = static_cast<std::size_t>(CardRecord::Width(k));
-        std::fill(at, at + width, ' ');
-        if (const auto f = fields.find(k); f != fields.end()) CodeText(f->second, at, width);
+        const auto f = fields.find(k);
+        coder.Code(f == fields.end() ? "" : f->second, at, width);
     }
     return card;
 }

@@ -120,7 +120,11 @@ TEST(AddressBooksE2E, RefusalsSayWhatIsWrong) {
          "card (--columns chooses the ones to take)"},
         {{"--columns", columns, "--join-lines", "contacts.csv"},
          1,
-         "tabulon: contacts.csv: line 2, column 1: not valid UTF-8 (character 4)"},
+         "tabulon: contacts.csv: line 2, column 1: not valid UTF-8 (character 4); if the file is "
+         "not UTF-8, name its character set with --encoding (such as windows-1252)\n"
+         "tabulon: contacts.csv: line 2, column 3: not valid UTF-8 (character 2)\n"
+         "tabulon: contacts.csv: line 4, column 16: not valid UTF-8 (character 4)\n"
+         "tabulon: contacts.csv: line 5, column 1: not valid UTF-8 (character 3)"},
         {{"--columns", columns, "--encoding", "windows-1252", "contacts.csv"},
          1,
          "tabulon: contacts.csv: line 2, column 14: a line break inside a value (--join-lines "
@@ -175,7 +179,7 @@ TEST(AddressBooksE2E, ExportWritesTheChosenFields) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Last,First,Field 13,Field 3\r\nLee,Ann,\"a, b\",\r\n,Bob,,\r\n");
     run = In(d, {"export", "--no-header", "--delimiter", ";", "--columns", "6,6"});
-    EXPECT_EQ(run.out, "2;2\r\n;\r\n");
+    EXPECT_EQ(run.out, "2;2\r\n\"\";\r\n");  // a row of only delimiters would be passed over
     // One field: a blank one is "", not an empty line that import would pass
     // over, so every card comes back.
     run = In(d, {"export", "--columns", "Last"});

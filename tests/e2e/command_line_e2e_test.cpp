@@ -197,7 +197,7 @@ TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
     d.Write("long.csv", "Name\r\n" + std::string(26, 'x') + "\r\n");
     d.Write("nul.csv", std::string("Name\r\n\0x\r\n", 10));
     d.Write("escape.csv", "Name\r\n\x1B]0;title\x07\r\n");
-    d.Write("utf16.csv", std::string("\xFF\xFEN\0a\0m\0e\0\r\0\n\0", 14));
+    d.Write("latin.csv", "Name\r\nJos\xE9\r\n");
     const auto before = Snapshot(d);
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"import", "bad.csv"}, "bad.csv: line 3, column 2: a quote opened here is never closed"},
@@ -212,9 +212,9 @@ TEST(CommandLineE2E, ImportRefusalsNameTheLineAndColumn) {
         {{"import", "escape.csv"},
          "escape.csv: line 2, column 1: U+001B (escape) (character 1) has no code page 437 "
          "form"},
-        {{"import", "utf16.csv"},
-         "utf16.csv: line 1, column 1: not valid UTF-8 (character 1) (the input starts with a "
-         "UTF-16 byte-order mark: --encoding UTF-16 reads it)"},
+        {{"import", "latin.csv"},
+         "latin.csv: line 2, column 1: not valid UTF-8 (character 4); if the file is not UTF-8, "
+         "name its character set with --encoding (such as windows-1252)"},
     };
     for (const auto& [args, what] : cases) {
         std::vector<std::string> all{"-C", d.path()};

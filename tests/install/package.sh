@@ -4,7 +4,8 @@
 #   package.sh SOURCE_DIR GENERATOR CXX_COMPILER VERSION
 # Checks what is installed where, and the package's control fields: its
 # name, the project's version (the program's own), and dependencies worked
-# out from the binary.
+# out from the binary; then the distribution's own checks: lintian finds no
+# error and no warning, and hardening-check finds the binary hardened.
 set -u
 source_dir=$1
 generator=$2
@@ -34,11 +35,15 @@ step cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE=Relea
 step cmake --build "$build" -j 4 --target package
 step cmake --install "$build" --prefix "$work/prefix"
 
-# The installed tree: exactly the binary, the manual page and the licence.
+# The installed tree: exactly the binary, the manual page, the licence, the
+# changelog and the shell completions.
 installed=$(cd "$work/prefix" && find . -type f | sort)
 expected='./bin/tabulon
+./share/bash-completion/completions/tabulon
+./share/doc/tabulon/changelog.gz
 ./share/doc/tabulon/copyright
-./share/man/man1/tabulon.1.gz'
+./share/man/man1/tabulon.1.gz
+./share/zsh/vendor-completions/_tabulon'
 [ "$installed" = "$expected" ] ||
     problem "cmake --install put in place:" "$installed" "instead of:" "$expected"
 [ -x "$work/prefix/bin/tabulon" ] || problem "the installed binary is not executable"
@@ -69,6 +74,10 @@ depended=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed -E 's/^ +//; s/[ (].*
 for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
     printf '%s\n' "$depended" | grep -qxF "$library" || problem "Depends lacks $library: $depends"
 done
+# libunistring's package is named by its soname, which changes between
+# Debian releases.
+printf '%s\n' "$depended" | grep -qE '^libunistring[0-9]+$' ||
+    problem "Depends lacks libunistring: $depends"
 printf '%s\n' "$depended" | grep -qE '^lib(a|ub)san' &&
     problem "Depends names a sanitizer runtime: $depends"
 
@@ -86,11 +95,29 @@ gzip -dc "$work/root/usr/share/man/man1/tabulon.1.gz" | cmp -s - "$source_dir/do
     problem "the packaged manual page is not doc/tabulon.1"
 cmp -s "$work/root/usr/share/doc/tabulon/copyright" "$source_dir/LICENSE" ||
     problem "the packaged copyright file is not LICENSE"
+cmp -s "$work/root/usr/share/bash-completion/completions/tabulon" "$build/completion/tabulon" ||
+    problem "the packaged bash completion is not the one written by the build"
+# The changelog's first line names the package's version, which is the project's.
+changelog=$(gzip -dc "$work/root/usr/share/doc/tabulon/changelog.gz" | head -n 1)
+[ "$changelog" = "tabulon ($version) unstable; urgency=medium" ] ||
+    problem "the changelog starts: $changelog"
 # The packaged program runs with the libraries it depends on, and gives the
 # package's version as its own.
 said=$("$work/root/usr/bin/tabulon" --version 2>&1) ||
     problem "the packaged tabulon --version failed: $said"
 [ "$said" = "tabulon $version" ] || problem "the packaged tabulon --version says: $said"
+
+# lintian: no error, no warning. The informational tags left are the
+# program's own texts, which lintian's spelling list takes for typos.
+# (lintian says on stderr that it runs as root, under a container's root.)
+lintian_out=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) ||
+    problem "lintian finds errors or warnings:" "$lintian_out"
+
+# hardening-check: PIE, the stack protector, fortified functions, RELRO and
+# immediate binding. Control flow protection needs a C library built with
+# it, which Debian's is not yet, so it is not asked for.
+hardening=$(hardening-check --nocfprotection "$work/root/usr/bin/tabulon" 2>&1) ||
+    problem "hardening-check finds the packaged binary not hardened:" "$hardening"
 
 [ $fail = 0 ] || {
     echo "dpkg-deb -I:"

@@ -1,6 +1,6 @@
 // Checks the links of the layers and every source file under src/, tests/,
-// bench/ and fuzz/ against the include rules; prints one line per broken rule, "file:line:
-// rule", and exits 1 when any rule is broken.
+// bench/, fuzz/ and tools/ against the include rules; prints one line per
+// broken rule, "file:line: rule", and exits 1 when any rule is broken.
 //   check_includes TOP-DIRECTORY GRAPH-FILE
 
 #include <algorithm>
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         for (const std::string& file : tests) testHeaders.insert(file.substr(6));  // "tests/"
         std::vector<std::string> files = src;
         files.insert(files.end(), tests.begin(), tests.end());
-        // The benchmarks and fuzz targets belong to no layer; the curses rule
-        // holds for them too.
-        for (const char* dir : {"bench", "fuzz"}) {
+        // The benchmarks, fuzz targets and tools belong to no layer; the
+        // curses rule holds for them too.
+        for (const char* dir : {"bench", "fuzz", "tools"}) {
             const std::vector<std::string> more = SourcesUnder(top, dir);
             files.insert(files.end(), more.begin(), more.end());
         }

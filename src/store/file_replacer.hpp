@@ -8,7 +8,9 @@
 // before the records, once after), so that its value is never ahead of the
 // cards at any moment. A failure at any step puts back the files already
 // replaced, from their old content, in the reverse order, and removes the
-// work files.
+// work files. Every failure is raised as a RunError with its code and, as
+// its cause, what was being done to which file, why, and whether the card
+// files are unchanged.
 
 #include <cstdint>
 #include <optional>
@@ -17,12 +19,7 @@
 
 #include "store/card_store.hpp"
 
-namespace tabulon::cli {
-
-// Removes the work files that a replacement cut short left beside the record,
-// title and counter files, whether or not this replacement writes the file.
-// Throws CommandFailure, nothing else changed.
-void RemoveLeftoverWorkFiles(CardStore& store);
+namespace tabulon {
 
 class FileReplacer {
   public:
@@ -33,18 +30,21 @@ class FileReplacer {
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
 
+    // Removes the work files that a replacement cut short left beside the
+    // record, title and counter files, whether or not this one writes the
+    // file. Nothing else is changed when it fails.
+    void RemoveLeftovers();
     // old: the file's content now (nullopt when it does not exist), to put
-    // back on a failure. Each throws CommandFailure, nothing replaced.
+    // back on a failure. Nothing is replaced when either fails.
     void Prepare(const char* name, std::string bytes, std::optional<std::string> old);
     // The counter set to `value` at this point of the order. A second one
     // puts back the first one's value, and its work file, which has the same
     // name, is written when the first has been renamed into place.
     void PrepareCounter(std::int16_t value, std::optional<std::string> old);
-    // Throws CommandFailure after putting back what was replaced. Putting
-    // back stops at the first file it cannot put back, so that the files are
-    // left as one of the steps left them: each step keeps the counter at or
-    // behind the cards, whereas going on could put the old counter beside
-    // the new cards.
+    // Puts back what was replaced when a step fails. Putting back stops at
+    // the first file it cannot put back, so that the files are left as one
+    // of the steps left them: each step keeps the counter at or behind the
+    // cards, whereas going on could put the old counter beside the new cards.
     void Commit();
 
   private:
@@ -61,7 +61,7 @@ class FileReplacer {
     // The counter step before the one at index i, if any.
     const Replacement* EarlierCounter(std::size_t i) const;
     void PutBackOne(std::size_t i);
-    // Returns what could not be put back, or "".
+    // Puts back what was replaced; says what could not be, or "".
     std::string PutBack();
 
     CardStore& store_;
@@ -69,4 +69,4 @@ class FileReplacer {
     bool committed_ = false;
 };
 
-}  // namespace tabulon::cli
+}  // namespace tabulon

@@ -1,41 +1,35 @@
-#include "cli/file_replacer.hpp"
+#include "store/file_replacer.hpp"
 
 #include <algorithm>
 
 #include "base/run_error.hpp"
-#include "cli/command_failure.hpp"
+#include "store/leftovers.hpp"
 
-namespace tabulon::cli {
+namespace tabulon {
+
 namespace {
 
-// The store says what went wrong by its error code.
-std::string Problem(const RunError& e) {
-    switch (e.code()) {
-        case code::kDiskFull:
-            return "the disk is full";
-        case code::kPermissionDenied:
-            return "permission denied";
-        case code::kFileNotFound:
-            return "not found";
-        case code::kOutOfMemory:
-            return "out of memory";
-        case code::kPathAccess:
-            return "not a plain file, or an input/output error";
-        default:
-            return "a file error (code " + std::to_string(e.code()) + ")";
-    }
+constexpr const char* kUnchanged = " (the card files are unchanged)";
+
+// Why a step failed, in the system's words where the store had them.
+std::string Why(const RunError& e) {
+    return e.cause().empty() ? e.what() : e.cause();
+}
+
+// A step's failure said whole: what was being done to which file, and why.
+[[noreturn]] void Fail(const RunError& e, const std::string& doing, const std::string& after) {
+    throw RunError(e.code(), "", doing + ": " + Why(e) + after);
 }
 
 }  // namespace
 
-void RemoveLeftoverWorkFiles(CardStore& store) {
-    for (const char* name : {kRecordFile, kTitleFile, kCounterFile}) {
-        const std::string work = WorkFileFor(name);
+void FileReplacer::RemoveLeftovers() {
+    for (const WorkFileName& work : WorkFiles()) {
+        if (work.of == WorkFileOf::Sort) continue;  // SORT's may be the only copy of the cards
         try {
-            if (store.Exists(work.c_str())) store.Delete(work.c_str());
+            if (store_.Exists(work.name.c_str())) store_.Delete(work.name.c_str());
         } catch (const RunError& e) {
-            throw CommandFailure{"removing the leftover work file " + work + ": " + Problem(e) +
-                                 " (the card files are unchanged)"};
+            Fail(e, "removing the leftover work file " + work.name, kUnchanged);
         }
     }
 }
@@ -76,8 +70,7 @@ void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<st
         WriteWork(r.name, bytes);
     } catch (const RunError& e) {
         Discard(r);
-        throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
-                             " (the card files are unchanged)"};
+        Fail(e, "writing " + WorkFileFor(r.name), kUnchanged);
     }
     files_.push_back(std::move(r));
 }
@@ -89,8 +82,7 @@ void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string>
         try {
             store_.PrepareCounter(value);
         } catch (const RunError& e) {
-            throw CommandFailure{"writing " + WorkFileFor(r.name) + ": " + Problem(e) +
-                                 " (the card files are unchanged)"};
+            Fail(e, "writing " + WorkFileFor(r.name), kUnchanged);
         }
     }
     files_.push_back(std::move(r));
@@ -132,10 +124,8 @@ void FileReplacer::Commit() {
             // A rename that went through before its directory sync failed
             // is put back too.
             if (!r.counter) r.replaced = WorkFileGone(r);
-            const std::string message = "replacing " + r.name + ": " + Problem(e);
             const std::string lost = PutBack();
-            throw CommandFailure{
-                message + (lost.empty() ? " (the card files are unchanged)" : "; and " + lost)};
+            Fail(e, "replacing " + r.name, lost.empty() ? kUnchanged : "; and " + lost);
         }
     }
     committed_ = true;
@@ -165,10 +155,10 @@ std::string FileReplacer::PutBack() {
             PutBackOne(i);
             r.replaced = false;
         } catch (const RunError& e) {
-            return "the old " + r.name + " could not be put back: " + Problem(e);
+            return "the old " + r.name + " could not be put back: " + Why(e);
         }
     }
     return "";
 }
 
-}  // namespace tabulon::cli
+}  // namespace tabulon

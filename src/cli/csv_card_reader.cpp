@@ -1,0 +1,11 @@
+#include "cli/csv_card_reader.hpp"
+
+#include "cli/card_csv_reader.hpp"
+
+namespace tabulon::cli {
+
+CardsRead CsvCardReader::Read(std::string& records, const CardsThere& there) {
+    return ReadCardCsv(bytes_, options_, there, records);
+}
+
+}  // namespace tabulon::cli

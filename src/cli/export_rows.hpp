@@ -1,0 +1,59 @@
+#pragma once
+// Export's rows as they go out: CSV in UTF-8, or in the character set that
+// --encoding names. There a card holding a character the set lacks is
+// refused, naming its card and field (every one, the first 20 said), and
+// nothing is written; with --transliterate the character becomes its
+// nearest form instead, and standard error says how many did.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/text_encoder.hpp"
+#include "cli/transfer_options.hpp"
+#include "store/card_record.hpp"
+#include "store/field_titles.hpp"
+
+namespace tabulon::cli {
+
+class ExportRows {
+  public:
+    // Throws CommandFailure when the character set is unknown.
+    ExportRows(const TransferOptions& options, std::span<const int> fields);
+
+    void Header(std::string& out, const FieldTitles& titles);
+    // The card numbered `number`.
+    void Card(std::string& out, const CardRecord& card, int number);
+    // After the last row.
+    void Finish(std::string& out);
+
+    // Whether the rows may be written as they are made: not where a card
+    // may yet be refused, since then none is written.
+    bool Streams() const { return !encoder_ || options_.transliterate; }
+    // The refused cards' lines, and "and N more"; none when all are written.
+    std::vector<std::string> RefusedLines() const;
+    // What standard error says when all are written; "" for nothing.
+    std::string Note() const;
+
+  private:
+    // row_ into out in the character set; false, with out as it was, when
+    // it holds a character the set lacks.
+    bool Encoded(std::string& out, const std::string& where);
+    // Refuses the value when it holds a character the set lacks; true then.
+    bool Lacks(const std::string& text, const std::string& where);
+    void Refuse(std::string message);
+
+    const TransferOptions& options_;
+    std::span<const int> fields_;
+    char delimiter_;
+    std::optional<TextEncoder> encoder_;
+    std::optional<TextEncoder> probe_;  // each value alone, to find what the set lacks
+    std::string row_;
+    std::vector<std::string> refused_;  // the first few
+    std::int64_t refusals_ = 0;
+    std::string firstReplaced_;  // the row of the first character replaced
+};
+
+}  // namespace tabulon::cli
