@@ -110,10 +110,10 @@ const Option kQuoteAllOption{"--quote-all", "", "",
                              "as text (007, 3/14/1970, =1+1)",
                              Set<&TransferOptions::quoteAll>};
 
-const Option kFormatOption{"--format", "FORMAT", "csv or vcard",
-                           "csv or vcard: import reads vCard 2.1, 3.0 and 4.0, and\n"
-                           "by default a .vcf file or an input that starts with\n"
-                           "BEGIN:VCARD; export writes vCard 3.0 (CSV by default)",
+const Option kFormatOption{"--format", "csv|vcard", "csv or vcard",
+                           "import reads vCard 2.1, 3.0 and 4.0, and by default a\n"
+                           ".vcf file or an input that starts with BEGIN:VCARD;\n"
+                           "export writes vCard 3.0 (CSV by default)",
                            TakeFormat};
 
 std::span<const Option* const> Options() {
