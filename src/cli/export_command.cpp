@@ -18,10 +18,9 @@ int RunExport(const Arguments& a) {
 
 namespace {
 
-constexpr const Option* kExportOptions[] = {&kDelimiterOption, &kNoHeaderOption,
-                                            &kColumnsOption,   &kQuoteAllOption,
-                                            &kEncodingOption,  &kTransliterateOption,
-                                            &kFormatOption};
+constexpr const Option* kExportOptions[] = {
+    &kDelimiterOption, &kNoHeaderOption,      &kColumnsOption, &kQuoteAllOption,
+    &kEncodingOption,  &kTransliterateOption, &kFormatOption};
 
 std::string CheckExport(const Arguments& a) {
     const TransferOptions& o = a.transfer;

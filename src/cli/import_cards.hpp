@@ -20,7 +20,7 @@ struct ImportOutcome {
     int first = 0;    // the number of the first card added
     int counter = 0;  // the counter afterwards
     bool titlesSet = false;
-    bool vcard = false;  // the input was vCard
+    bool vcard = false;              // the input was vCard
     int joined = 0;                  // values whose line breaks were joined
     std::vector<std::string> notes;  // for standard error, one line each
 };

@@ -121,9 +121,10 @@ int RunImport(const Arguments& a) {
 namespace {
 
 constexpr const Option* kImportOptions[] = {
-    &kReplaceOption,   &kTruncateOption,     &kDryRunOption,           &kDelimiterOption,
-    &kNoHeaderOption,  &kColumnsOption,      &kTitlesFromHeaderOption, &kEncodingOption,
-    &kJoinLinesOption, &kTransliterateOption, &kFormatOption};
+    &kReplaceOption,          &kTruncateOption, &kDryRunOption,
+    &kDelimiterOption,        &kNoHeaderOption, &kColumnsOption,
+    &kTitlesFromHeaderOption, &kEncodingOption, &kJoinLinesOption,
+    &kTransliterateOption,    &kFormatOption};
 
 std::string CheckImport(const Arguments& a) {
     const TransferOptions& o = a.transfer;
