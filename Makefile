@@ -16,7 +16,9 @@ PACKAGE_DEPS := dpkg-dev file
 # The package is checked as the distribution checks it: lintian, and
 # devscripts' hardening-check; the completions are tried in bash and zsh.
 PACKAGE_CHECK_DEPS := lintian devscripts zsh
-TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc $(PACKAGE_DEPS) $(PACKAGE_CHECK_DEPS)
+# python3-vobject: an independent vCard parser that reads what export writes.
+TEST_DEPS := libgtest-dev libgmock-dev libvterm-dev mandoc python3-vobject $(PACKAGE_DEPS) \
+    $(PACKAGE_CHECK_DEPS)
 BENCH_DEPS := libbenchmark-dev
 JOBS ?= $(shell nproc)
 

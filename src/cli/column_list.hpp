@@ -45,11 +45,14 @@ class ColumnList {
     // The largest number given, 0 when there is none.
     int LargestNumber() const;
 
-  private:
     struct Entry {
         std::string name;  // empty for a number or an empty entry
         int number = 0;    // from 1; 0 for a name or an empty entry
     };
+    // The entries as given, for a reader whose columns are names of its own.
+    const std::vector<Entry>& entries() const { return entries_; }
+
+  private:
     std::vector<Entry> entries_;
 };
 

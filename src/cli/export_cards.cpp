@@ -10,6 +10,7 @@
 #include "cli/export_rows.hpp"
 #include "cli/mutt_query.hpp"
 #include "cli/store_words.hpp"
+#include "cli/vcard_writer.hpp"
 #include "store/card_snapshot.hpp"
 #include "store/card_store.hpp"
 #include "store/numbered_cards.hpp"
@@ -31,9 +32,22 @@ std::vector<int> ChosenFields(const std::string& list, const FieldTitles& titles
     return fields;
 }
 
+// The mapping of --columns for vCard, which names vCard columns as import
+// does. Throws ColumnError.
+VcardMapping VcardMappingOf(const TransferOptions& a) {
+    return a.columns ? VcardMapping::FromList(ColumnList::Parse(*a.columns)) : VcardMapping();
+}
+
 }  // namespace
 
 std::string ExportOptionsProblem(const TransferOptions& o) {
+    if (o.format == FileFormat::Vcard) {
+        if (!o.header) return "--no-header is for CSV; a vCard has no header row";
+        if (o.delimiter) return "--delimiter is for CSV";
+        if (o.quoteAll) return "--quote-all is for CSV";
+        if (o.numbers) return "--numbers is for CSV";
+        if (!o.encoding.empty()) return "--encoding is for CSV; vCard is written in UTF-8";
+    }
     if (o.transliterate && o.encoding.empty())
         return "--transliterate goes with --encoding: UTF-8 has every character";
     if (o.format != FileFormat::Mutt) return "";
@@ -53,8 +67,10 @@ int ExportCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& out
 
 ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions& a, Output& output,
                                 const CardChoice& choose) {
-    const bool csv = a.format != FileFormat::Mutt;
-    const bool withTitles = csv && (a.header || a.columns);
+    const bool vcard = a.format == FileFormat::Vcard;
+    const bool mutt = a.format == FileFormat::Mutt;
+    // Neither a vCard nor a query line has titles.
+    const bool withTitles = !vcard && !mutt && (a.header || a.columns);
     CardSnapshot files(dirfd, fs, withTitles);
     if (const FileLook* failed = files.failed()) {
         Say(LookProblem(*failed));
@@ -67,20 +83,22 @@ ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions
         return {1, 0};
     }
     std::vector<int> fields(kAllFields.begin(), kAllFields.end());
-    if (!csv) fields.assign(kMuttFields.begin(), kMuttFields.end());
-    if (a.columns) {
-        try {
+    if (mutt) fields.assign(kMuttFields.begin(), kMuttFields.end());
+    VcardMapping mapping;
+    try {
+        if (vcard)
+            mapping = VcardMappingOf(a);
+        else if (a.columns)
             fields = ChosenFields(*a.columns, files.titles());
-        } catch (const ColumnError& e) {
-            Say("--columns: " + e.message);
-            return {1, 0};
-        }
+    } catch (const ColumnError& e) {
+        Say("--columns: " + e.message);
+        return {1, 0};
     }
     ExportOutcome outcome;
     try {
         ExportRows rows(a, fields);
         std::string out;
-        rows.Header(out, files.titles());
+        if (!vcard) rows.Header(out, files.titles());
 
         NumberedCards cards(files.records(), kCardsPerRead);
         try {
@@ -89,7 +107,12 @@ ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions
                 for (const CardRecord& card : batch) {
                     ++number;
                     if (choose && !choose(card)) continue;
-                    if (rows.Card(out, card, number)) ++outcome.written;
+                    if (vcard) {
+                        AppendVcard(out, card, mapping);
+                        ++outcome.written;
+                    } else if (rows.Card(out, card, number)) {
+                        ++outcome.written;
+                    }
                 }
                 if (!rows.Streams()) continue;
                 if ((outcome.status = output.Add(out)) != 0) return outcome;

@@ -1,5 +1,6 @@
 // export: every card as CSV on standard output, a header row of titles
-// first, read from the card files of the current directory.
+// first, or as vCard 3.0, read from the card files of the current
+// directory.
 
 #include <fcntl.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const Option* kExportOptions[] = {
     &kDelimiterOption, &kNoHeaderOption,      &kColumnsOption, &kQuoteAllOption,
-    &kEncodingOption,  &kTransliterateOption, &kNumbersOption, &kFormatOption};
+    &kEncodingOption,  &kTransliterateOption, &kFormatOption,  &kNumbersOption};
 
 std::string CheckExport(const Arguments& a) {
     return ExportOptionsProblem(a.transfer);
@@ -30,8 +31,8 @@ std::string CheckExport(const Arguments& a) {
 const Command kExportCommand{"export",
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
                              "[--quote-all] [--encoding NAME] [--transliterate]\n"
-                             "[--numbers] [--format csv|mutt]",
-                             "cards to standard output as CSV",
+                             "[--format csv|vcard|mutt] [--numbers]",
+                             "cards to standard output as CSV or vCard",
                              kExportOptions,
                              Operands::None,
                              CheckExport,

@@ -37,7 +37,7 @@ std::string CheckFind(const Arguments& a) {
 }  // namespace
 
 const Command kFindCommand{"find",
-                           "[--numbers] [--format csv|mutt] [--delimiter C]\n"
+                           "[--format csv|vcard|mutt] [--numbers] [--delimiter C]\n"
                            "[--no-header] [--columns LIST] [--quote-all]\n"
                            "[--encoding NAME] [--transliterate]",
                            "cards holding TEXT, as FIND finds them",

@@ -8,7 +8,9 @@
 #include "cli/command_failure.hpp"
 #include "cli/counted.hpp"
 #include "cli/csv_card_reader.hpp"
+#include "cli/input_format.hpp"
 #include "cli/store_words.hpp"
+#include "cli/vcard_card_reader.hpp"
 #include "store/append_plan.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_facts.hpp"
@@ -119,7 +121,15 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
 
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const TransferOptions& options) {
-    CsvCardReader reader(bytes, options);
+    LookaheadSource input(bytes);
+    if (options.format == FileFormat::Vcard ||
+        (options.format == FileFormat::Unsaid && StartsAsVcard(input))) {
+        VcardCardReader reader(input, options);
+        ImportOutcome outcome = ImportCards(dirfd, fs, reader, options);
+        outcome.vcard = true;
+        return outcome;
+    }
+    CsvCardReader reader(input, options);
     return ImportCards(dirfd, fs, reader, options);
 }
 

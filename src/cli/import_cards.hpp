@@ -20,6 +20,7 @@ struct ImportOutcome {
     int first = 0;    // the number of the first card added
     int counter = 0;  // the counter afterwards
     bool titlesSet = false;
+    bool vcard = false;              // the input was vCard
     int joined = 0;                  // values whose line breaks were joined
     std::vector<std::string> notes;  // for standard error, one line each
 };
@@ -36,8 +37,10 @@ class CardReader;
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
                           const TransferOptions& options);
 
-// The same for CSV: throws InputRefused for the input (every refused value
-// with its line and column), ColumnError for columns it does not have.
+// The same for CSV or vCard, as options.format says or, when it does not,
+// the input's first bytes: throws InputRefused for the input (every
+// refused value with its line and column), ColumnError for columns it does
+// not have.
 ImportOutcome ImportCards(int dirfd, FileSystem& fs, ByteSource& bytes,
                           const TransferOptions& options);
 

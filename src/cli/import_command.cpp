@@ -1,5 +1,5 @@
-// import: cards from a CSV file or standard input, checked whole first,
-// then added to the card files under the directory lock.
+// import: cards from a CSV or vCard file or standard input, checked whole
+// first, then added to the card files under the directory lock.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "cli/commands.hpp"
 #include "cli/counted.hpp"
 #include "cli/import_cards.hpp"
+#include "cli/input_format.hpp"
 #include "cli/options.hpp"
 #include "cli/output.hpp"
 #include "cli/refusals.hpp"
@@ -61,14 +62,17 @@ std::string DryRunReport(const ImportOutcome& o, bool replace) {
               std::to_string(o.first + o.added - 1);
     if (replace) out += ", in place of every card there";
     out += "; the counter would be " + std::to_string(o.counter) + "\n";
-    if (o.titlesSet) out += "the field titles would be taken from the header\n";
+    if (o.titlesSet)
+        out += o.vcard ? "the field titles would be set\n"
+                       : "the field titles would be taken from the header\n";
     return out;
 }
 
 }  // namespace
 
 int RunImport(const Arguments& a) {
-    const TransferOptions& o = a.transfer;
+    TransferOptions o = a.transfer;
+    if (o.format == FileFormat::Unsaid && IsVcardName(a.file)) o.format = FileFormat::Vcard;
     const std::string shown = a.file == "-" ? "standard input" : a.file;
     try {
         // A list wrong in itself is refused before the input is opened.
@@ -117,16 +121,22 @@ int RunImport(const Arguments& a) {
 namespace {
 
 constexpr const Option* kImportOptions[] = {
-    &kReplaceOption,   &kTruncateOption,     &kDryRunOption,           &kDelimiterOption,
-    &kNoHeaderOption,  &kColumnsOption,      &kTitlesFromHeaderOption, &kEncodingOption,
-    &kJoinLinesOption, &kTransliterateOption};
+    &kReplaceOption,          &kTruncateOption, &kDryRunOption,
+    &kDelimiterOption,        &kNoHeaderOption, &kColumnsOption,
+    &kTitlesFromHeaderOption, &kEncodingOption, &kJoinLinesOption,
+    &kTransliterateOption,    &kFormatOption};
 
 std::string CheckImport(const Arguments& a) {
     const TransferOptions& o = a.transfer;
+    if (o.format == FileFormat::Mutt)
+        return "--format mutt is written by export and find, not read by import";
     if (o.titlesFromHeader && !o.columns)
         return "--titles-from-header goes with --columns, whose names it takes";
     if (o.titlesFromHeader && !o.header)
         return "--titles-from-header needs the header row, not --no-header";
+    if (o.format == FileFormat::Vcard && !o.header)
+        return "--no-header is for CSV; a vCard has no header row";
+    if (o.format == FileFormat::Vcard && o.delimiter) return "--delimiter is for CSV";
     return "";
 }
 
@@ -136,8 +146,9 @@ const Command kImportCommand{"import",
                              "[--replace] [--truncate] [--dry-run]\n"
                              "[--delimiter C] [--no-header] [--columns LIST]\n"
                              "[--titles-from-header] [--encoding NAME]\n"
-                             "[--join-lines] [--transliterate]",
-                             "cards from CSV (- for standard input)",
+                             "[--join-lines] [--transliterate]\n"
+                             "[--format csv|vcard]",
+                             "cards from CSV or vCard (- for standard input)",
                              kImportOptions,
                              Operands::File,
                              CheckImport,

@@ -43,10 +43,12 @@ std::string TakeEncoding(Arguments& a, std::string_view value) {
 std::string TakeFormat(Arguments& a, std::string_view value) {
     if (value == "csv")
         a.transfer.format = FileFormat::Csv;
+    else if (value == "vcard")
+        a.transfer.format = FileFormat::Vcard;
     else if (value == "mutt")
         a.transfer.format = FileFormat::Mutt;
     else
-        return "--format needs csv or mutt, not " + Quoted(value);
+        return "--format needs csv, vcard or mutt, not " + Quoted(value);
     return "";
 }
 
@@ -71,7 +73,9 @@ const Option kColumnsOption{"--columns", "LIST", "a list of columns",
                             "import: for fields 1 to 13 in turn, the column to take, by\n"
                             "its name in the header or its number from 1; an empty entry\n"
                             "leaves the field blank (\"First Name,Last Name,,E-mail\")\n"
-                            "export: only these fields, by title or number, in this order",
+                            "export: only these fields, by title or number, in this order\n"
+                            "vCard, both ways: for fields 1 to 13 in turn, a vCard column\n"
+                            "such as N.family, TEL;TYPE=cell or EMAIL#2 (see the manual)",
                             [](Arguments& a, std::string_view value) {
                                 a.transfer.columns = std::string(value);
                                 return std::string();
@@ -108,21 +112,23 @@ const Option kQuoteAllOption{"--quote-all", "", "",
                              "as text (007, 3/14/1970, =1+1)",
                              Set<&TransferOptions::quoteAll>};
 
+const Option kFormatOption{"--format", "csv|vcard|mutt", "csv, vcard or mutt",
+                           "import reads vCard 2.1, 3.0 and 4.0, and by default a\n"
+                           ".vcf file or an input that starts with BEGIN:VCARD;\n"
+                           "export and find write vCard 3.0 (CSV by default), or for\n"
+                           "mutt one line per card with an e-mail address, as a mail\n"
+                           "client's address-book query reads them",
+                           TakeFormat};
 const Option kNumbersOption{"--numbers", "", "",
                             "export, find: a first column \"Card\", each card's number",
                             Set<&TransferOptions::numbers>};
-const Option kFormatOption{"--format", "FORMAT", "csv or mutt",
-                           "export, find: csv (the default), or mutt: one line for each\n"
-                           "card with an e-mail address, as a mail client's address\n"
-                           "book query reads them (see the manual)",
-                           TakeFormat};
 
 std::span<const Option* const> Options() {
     static constexpr const Option* kAll[] = {
         &kDelimiterOption,     &kNoHeaderOption, &kColumnsOption,          &kEncodingOption,
         &kTransliterateOption, &kQuoteAllOption, &kTitlesFromHeaderOption, &kJoinLinesOption,
-        &kReplaceOption,       &kTruncateOption, &kDryRunOption,           &kNumbersOption,
-        &kFormatOption,
+        &kReplaceOption,       &kTruncateOption, &kDryRunOption,           &kFormatOption,
+        &kNumbersOption,
     };
     return kAll;
 }

@@ -9,11 +9,14 @@
 
 namespace tabulon::cli {
 
-// What export and find write (--format): CSV, or the lines of a mail
-// client's address-book query. Unsaid when not given, which is CSV.
-enum class FileFormat { Unsaid, Csv, Mutt };
+// What --format names; Unsaid without it: import tells vCard by the file's
+// name or its first bytes, export and find write CSV. Mutt, the lines of a
+// mail client's address-book query, is only written (export, find).
+enum class FileFormat { Unsaid, Csv, Vcard, Mutt };
 
 struct TransferOptions {
+    FileFormat format = FileFormat::Unsaid;  // --format csv|vcard|mutt
+
     // The CSV's form, for import and export alike.
     std::optional<char> delimiter;       // --delimiter; without it a comma, or for import
                                          // the header row's semicolon or tab
@@ -33,7 +36,6 @@ struct TransferOptions {
     bool quoteAll = false;  // every value in quotes
 
     // export and find
-    FileFormat format = FileFormat::Unsaid;
     bool numbers = false;  // a first column "Card", each card's number
 };
 

@@ -128,6 +128,15 @@ TEST(FindCards, StatusesAsGrepHasThem) {
     c = Find(broken, "x", {});
     EXPECT_EQ(c.status, cli::kFindError);
     EXPECT_NE(c.err.find("zapis.dat: not a regular file"), std::string::npos) << c.err;
+    // As vCards: one for each card found.
+    cli::TransferOptions vcard;
+    vcard.format = cli::FileFormat::Vcard;
+    c = Find(dir, "smith", vcard);
+    EXPECT_EQ(c.status, cli::kFound);
+    EXPECT_TRUE(c.out.starts_with("BEGIN:VCARD\r\n")) << c.out;
+    EXPECT_NE(c.out.find("N:Smith;Anna;"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("N:Blacksmith;Ren\xC3\xA9;"), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("M\xC3\xBCller"), std::string::npos) << c.out;  // only its note
     // Columns that are not there are an error too.
     cli::TransferOptions o;
     o.columns = "Nope";
