@@ -4,7 +4,8 @@
 // text, which the client shows, then one line for each card with an e-mail
 // address: the address, a tab, the name, a tab, one more field. The fields
 // are those of the address-card layout: the e-mail is field 8, the name
-// fields 1 and 2 (first and last), the further field 9 (organisation).
+// fields 1 and 2 (first and last), the further field 9 (organisation)
+// (address_card.hpp).
 
 #include <array>
 #include <string>
