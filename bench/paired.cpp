@@ -116,6 +116,12 @@ void Report::Pair(const std::string& what, const Rounds& r, const std::string& b
         std::fflush(stdout);
         return;
     }
+    if (std::getenv("TABULON_BENCH_ROUNDS")) {
+        std::printf("  rounds of %s (ms, work/baseline):", what.c_str());
+        for (std::size_t i = 0; i < r.ratios.size(); ++i)
+            std::printf(" %.1f/%.1f", r.work[i] * 1e3, r.baseline[i] * 1e3);
+        std::printf("\n");
+    }
     const Spread ratio = SpreadOf(r.ratios);
     const Spread w = SpreadOf(r.work);
     const Spread b = SpreadOf(r.baseline);

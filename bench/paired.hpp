@@ -7,7 +7,8 @@
 //
 // Every line a benchmark program prints goes through a Report, which also
 // adds the line's row to the table that bench/run writes into the README
-// (the file named by TABULON_BENCH_TABLE, when it is set).
+// (the file named by TABULON_BENCH_TABLE, when it is set). With
+// TABULON_BENCH_ROUNDS set, each pair's rounds are printed too.
 
 #include <chrono>
 #include <functional>
