@@ -60,9 +60,10 @@ std::vector<CardRecord> Records(const std::string& file) {
 
 void FindInMemory(benchmark::State& state) {
     const std::vector<CardRecord> records = Records(MakeCards(kFullFile, Order::Random));
+    const CardSearch search(kNeedle);
     for (auto _ : state) {
         int found = 0;
-        for (const CardRecord& r : records) found += RecordMatches(r, kNeedle) ? 1 : 0;
+        for (const CardRecord& r : records) found += search.Matches(r) ? 1 : 0;
         if (found != 1) throw std::runtime_error("the needle was not found once");
         benchmark::DoNotOptimize(found);
     }
