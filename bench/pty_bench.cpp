@@ -35,11 +35,6 @@
 #include "bench_cards.hpp"
 #include "paired.hpp"
 
-// Only to ask terminfo whether a terminal type has a capability.
-#define NCURSES_NOMACROS
-#include <curses.h>
-#include <term.h>
-
 extern char** environ;
 
 namespace tabulon::bench {
@@ -261,15 +256,14 @@ double TimeProcess(const std::vector<std::string>& argv, const std::string& out,
 
 // Whether terminfo gives the terminal type `rep`, repeat the last character.
 bool HasRep(const char* term) {
-    int err = 0;
-    const int devnull = open("/dev/null", O_WRONLY);
+    const std::string command = std::string("infocmp -1 ") + term + " 2>/dev/null";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return false;
     bool has = false;
-    if (setupterm(term, devnull, &err) == OK) {
-        char* rep = tigetstr("rep");
-        has = rep != nullptr && rep != reinterpret_cast<char*>(-1);
-        del_curterm(cur_term);
-    }
-    close(devnull);
+    char line[512];
+    while (std::fgets(line, sizeof line, p))
+        if (std::strncmp(line, "\trep=", 5) == 0) has = true;
+    pclose(p);
     return has;
 }
 
