@@ -289,6 +289,10 @@ void PictureWriter::Put(std::string& out, const Cell& cell, int n, int row, int 
 std::string PictureWriter::Update(const Screen* shown, const Screen& picture, int top, int left,
                                   int rows, int cols) {
     std::string out;
+    // A wrap waiting from the last update is not leant on: what was sent to
+    // the terminal since (the cursor's shape, its visibility) may have
+    // ended the wait.
+    wrapsTo_.reset();
     const int lastRow = std::min(kRows, rows - top);
     const auto scrolls = [&](int row, int col) {
         return s_.lastCellScrolls && row == rows - 1 && col == cols - 1;
@@ -306,7 +310,6 @@ std::string PictureWriter::Update(const Screen* shown, const Screen& picture, in
             out += s_.clear;
             pos_ = Position{0, 0};
         }
-        wrapsTo_.reset();
         background = Background(picture, lastRow);
         if (background) {
             for (int r = 1; r <= lastRow; ++r) {
