@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_cards.hpp"
@@ -446,10 +447,19 @@ void Sort(Report& report) {
     CardDir dir(kFullFile, Order::Random);
     const std::string cards = MakeCards(kFullFile, Order::Random);
     const std::string first = MakeCards(kFullFile, Order::Sorted).substr(0, 283);
+    // Each side starts from the record file freshly written; for the second
+    // pair also after a pause as long as a user's at the menu. Memory freed a
+    // moment ago (by the round before) is quicker to get again than memory
+    // freed seconds ago, which a virtual machine may have given back to its
+    // host meanwhile; and after a pause one large write() to a new file was
+    // seen to take up to 100 ms more than its pieces would, so the whole
+    // read's floor is taken without one.
+    bool pause = false;
     const auto fresh = [&] {
         dir.Remove("temp.dat");
         dir.Write("zapis.dat", cards);
         dir.Settle();
+        if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     };
     const auto sorted = [&] {
         std::ifstream in(dir.File("zapis.dat"), std::ios::binary);
@@ -474,9 +484,10 @@ void Sort(Report& report) {
     report.Pair("SORT 32767 cards in random order, in the terminal",
                 RunPaired(program, [&] { return floor("replace-whole"); }),
                 "whole read into fresh memory, durable replace", 1.0);
-    report.Pair("SORT 32767 cards in random order, in the terminal",
+    pause = true;
+    report.Pair("the same after 2.5 s at the menu",
                 RunPaired(program, [&] { return floor("replace-streamed"); }),
-                "streamed durable replace", 0);
+                "streamed durable replace, after 2.5 s too", 0);
 }
 
 // FIND of a text only the last card holds: from the Enter after the text
