@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     }
     {
         const std::string cards = MakeCards(kFullFile, Order::Random);
-        report.Pair("SORT 32767 cards, random order, in process",
+        report.Pair("the same in random order",
                     RunPaired([&] { return TimeSort(dir, cards); },
                               [&] { return TimeReplace(dir, cards, Reading::Streamed); }),
                     "streamed durable replace", 0);

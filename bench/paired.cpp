@@ -21,7 +21,8 @@ double At(const std::vector<double>& sorted, double f) {
 std::string Number(double v) {
     char buf[32];
     const double a = std::fabs(v);
-    const int decimals = a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3;
+    const bool whole = v == std::round(v);
+    const int decimals = a >= 100 || (whole && a >= 1) ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : 3;
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }
