@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/pty_terminal.hpp"
@@ -61,6 +62,13 @@ bool Repeats(const std::string& bytes) {
         if (end > at + 2 && end < bytes.size() && bytes[end] == 'b') return true;
     }
     return false;
+}
+
+int Count(const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 std::string Describe(const TermCell& c) {
@@ -137,7 +145,7 @@ TEST(RepeatE2E, ScreensWithRepEqualThoseWithout) {
         PtyTerminal plain(start(other, withoutRep));
         for (const Step& step : steps) {
             for (PtyTerminal* t : {&rep, &plain}) {
-                t->ResetByteCount();
+                if (!step.keys.empty()) t->ResetByteCount();
                 for (const std::string& k : step.keys) t->Send(k);
                 ASSERT_TRUE(t->WaitFor([&] { return t->Contains(step.shows); }))
                     << what << ", " << step.name << "\n"
@@ -151,6 +159,23 @@ TEST(RepeatE2E, ScreensWithRepEqualThoseWithout) {
                 EXPECT_TRUE(Repeats(rep.output())) << what;
             }
         }
+    }
+}
+
+// The first picture clears the screen once, in black, where it does not
+// cover the terminal, and not at all where it does; curses' own clear at the
+// start is left out.
+TEST(RepeatE2E, TheFirstPictureClearsOnceAtMost) {
+    for (const auto& [rows, cols, clears] : {std::tuple{25, 80, 0}, std::tuple{30, 100, 1}}) {
+        TempDir dir;
+        PtyTerminal::Options o;
+        o.dir = dir.path();
+        o.rows = rows;
+        o.cols = cols;
+        PtyTerminal t(o);
+        ASSERT_TRUE(t.WaitFor([&] { return t.Contains("FIND RECORD"); })) << t.Dump();
+        t.Settle();
+        EXPECT_EQ(Count(t.output(), "\x1b[2J"), clears) << rows << "x" << cols;
     }
 }
 
