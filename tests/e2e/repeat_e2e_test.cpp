@@ -3,6 +3,7 @@
 // without it: on each terminal type, the program run once with the type's
 // entry holding rep and once with it taken out (or, where the type has
 // none, once as it is and once with it put in), both read back by libvterm.
+// And the first picture clears the screen once at most.
 
 #include <gtest/gtest.h>
 
