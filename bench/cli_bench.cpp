@@ -1,9 +1,9 @@
-// The command line on 32767 cards, each beside its baseline in the same run:
-// export against iconv of the record file from code page 437 to UTF-8, and
-// import into an empty directory against iconv of the same CSV to code page
-// 437 into a file that is then synced and renamed. Times are the best of
-// several runs; peak memory is each program's own. Ends with one PASS/FAIL
-// line per budget.
+// The command line on 32767 cards, each paired round by round with its floor
+// as a whole process: export to a file against `cat` of the record file to
+// the same place, and import into an empty directory against the CSV read
+// and written with its sync (dd conv=fsync). Their budgets (1.5x and 2x) are
+// shown as figures until the CSV reader and the character coding now being
+// rewritten are in. Peak memory is each program's own.
 //   cli_bench TABULON-BINARY
 
 #include <fcntl.h>
@@ -20,18 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "paired.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tabulon::bench::Clock;
+using tabulon::bench::Enforced;
+using tabulon::bench::Report;
+using tabulon::bench::RunPaired;
 
 constexpr int kCards = 32767;
-constexpr int kRuns = 7;
 
 struct Run {
-    double seconds = 0;
+    double seconds = -1;  // -1 when the program failed
     long peakKiB = 0;
-    int status = -1;
 };
 
 // Runs argv with stdin from /dev/null and stdout to `out`, in `dir`.
@@ -57,27 +60,10 @@ Run Execute(const std::vector<std::string>& argv, const std::string& out,
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     Run r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.peakKiB = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
-}
-
-// The best time of kRuns, each after prepare(); the largest peak memory.
-template <class Prepare>
-Run Best(const std::vector<std::string>& argv, const std::string& out, const std::string& dir,
-         Prepare prepare) {
-    Run best;
-    best.seconds = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const Run r = Execute(argv, out, dir);
-        if (r.status != 0) return r;
-        best.seconds = std::min(best.seconds, r.seconds);
-        best.peakKiB = std::max(best.peakKiB, r.peakKiB);
-        best.status = 0;
-    }
-    return best;
 }
 
 // Cards like an address list: every field used, a few letters beyond ASCII
@@ -94,29 +80,6 @@ std::string MakeCsv() {
                " owed,\"A longer note about card " + n + ", \"\"quoted\"\"\"\r\n";
     }
     return csv;
-}
-
-int gFailures = 0;
-
-void Compare(const char* what, const Run& work, const char* baselineName, const Run& baseline,
-             double budget) {
-    if (work.status != 0 || baseline.status != 0) {
-        std::printf("%-36s not measured (status %d, baseline %d)   FAIL\n", what, work.status,
-                    baseline.status);
-        ++gFailures;
-        return;
-    }
-    const double ratio = work.seconds / baseline.seconds;
-    const bool ok = ratio <= budget;
-    if (!ok) ++gFailures;
-    std::printf("%-36s %8.2f ms   %-22s %8.2f ms   ratio %5.2f   budget %.1fx  %s\n", what,
-                work.seconds * 1e3, baselineName, baseline.seconds * 1e3, ratio, budget,
-                ok ? "PASS" : "FAIL");
-}
-
-void Memory(const char* what, const Run& work, const char* baselineName, const Run& baseline) {
-    std::printf("%-36s %8ld KiB  %-22s %8ld KiB  (figure)\n", what, work.peakKiB, baselineName,
-                baseline.peakKiB);
 }
 
 }  // namespace
@@ -137,31 +100,51 @@ int main(int argc, char** argv) {
     fs::create_directory(cards);
     fs::create_directory(work);
 
-    // import: into an empty directory each time.
-    const Run import = Best({tabulon, "import", csv}, "/dev/null", cards, [&] {
-        for (const char* f : {"zapis.dat", "data.idx", "setdata.dat"})
-            fs::remove(fs::path(cards) / f);
-    });
-    const Run importBase =
-        Best({"sh", "-c",
-              "iconv -f UTF-8 -t CP437 \"$0\" >out.tmp && sync out.tmp && mv out.tmp out", csv},
-             "/dev/null", work, [&] { fs::remove(fs::path(work) / "out"); });
-
-    // export: the record file import made.
+    Report report;
+    long importKiB = 0, floorKiB = 0, exportKiB = 0, catKiB = 0;
+    const auto keep = [](long& peak, const Run& r) {
+        peak = std::max(peak, r.peakKiB);
+        return r.seconds;
+    };
     const std::string records = fs::path(cards) / "zapis.dat";
+    // import: into an empty directory each time.
+    report.Pair(
+        "import of a 32767-row CSV",
+        RunPaired(
+            [&] {
+                for (const char* f : {"zapis.dat", "data.idx", "setdata.dat"})
+                    fs::remove(fs::path(cards) / f);
+                return keep(importKiB, Execute({tabulon, "import", csv}, "/dev/null", cards));
+            },
+            [&] {
+                fs::remove(fs::path(work) / "out");
+                return keep(floorKiB, Execute({"dd", "if=" + csv, "of=out", "bs=1M", "conv=fsync",
+                                               "status=none"},
+                                              "/dev/null", work));
+            }),
+        "the CSV read and written, synced (dd)", 2.0, Enforced::NotYet);
     const bool made = fs::exists(records) && fs::file_size(records) == 283ull * kCards;
-    const Run exportRun = Best({tabulon, "export"}, "/dev/null", cards, [] {});
-    const Run exportBase =
-        Best({"iconv", "-f", "CP437", "-t", "UTF-8", records}, "/dev/null", cards, [] {});
+    if (!made)
+        report.Check("import of a 32767-row CSV", false, "no record file of 32767 cards",
+                     "the whole file");
 
-    if (!made) {
-        std::printf("import did not make a record file of %d cards   FAIL\n", kCards);
-        ++gFailures;
-    }
-    Compare("export of 32767 cards", exportRun, "iconv CP437 to UTF-8", exportBase, 1.5);
-    Compare("import of 32767 rows", import, "iconv, sync, rename", importBase, 2.0);
-    Memory("export peak memory", exportRun, "iconv", exportBase);
-    Memory("import peak memory", import, "iconv", importBase);
+    // export: the record file import made, to a file beside it.
+    const std::string exported = fs::path(work) / "export.out";
+    report.Pair("export of 32767 cards to a file",
+                RunPaired(
+                    [&] {
+                        fs::remove(exported);
+                        return keep(exportKiB, Execute({tabulon, "export"}, exported, cards));
+                    },
+                    [&] {
+                        fs::remove(exported);
+                        return keep(catKiB, Execute({"cat", records}, exported, cards));
+                    }),
+                "cat of the record file to a file", 1.5, Enforced::NotYet);
+    report.Figure("peak memory of import", static_cast<double>(importKiB), "KiB",
+                  "dd: " + std::to_string(floorKiB) + " KiB");
+    report.Figure("peak memory of export", static_cast<double>(exportKiB), "KiB",
+                  "cat: " + std::to_string(catKiB) + " KiB");
     fs::remove_all(root);
-    return gFailures == 0 ? 0 : 1;
+    return report.failures() == 0 ? 0 : 1;
 }

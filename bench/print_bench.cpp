@@ -1,15 +1,13 @@
 // PRINT of the whole card file through the program's own code, to a file
-// and to /dev/null, each beside `cat` of the same bytes to the same place in
-// the same run; and a slow printer (a command reading 1 KB a second): how
-// long a key waits before PRINT looks at it, and how many cards still reach
-// the printer after it. Ends with one PASS/FAIL line per budget.
+// and to /dev/null, each paired round by round with `cat` of the same bytes
+// to the same place; and a slow printer (a command reading 1 KB a second):
+// how long a key waits before PRINT looks at it, and how many cards still
+// reach the printer after it. PRINT by the real binary in a terminal is
+// tabulon_pty_bench's. Ends with one PASS/FAIL line per budget.
 //
-//   tabulon_print_bench   (PRINT in a terminal runs the binary it was built with)
+//   tabulon_print_bench
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +30,7 @@
 #include "console/console.hpp"
 #include "ops/operations.hpp"
 #include "ops/session.hpp"
+#include "paired.hpp"
 #include "printing/printer.hpp"
 #include "store/card_store.hpp"
 
@@ -40,10 +39,7 @@ extern char** environ;
 namespace tabulon::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kFullFile = kMaxRecordNumber;  // 32767 cards
-constexpr int kRuns = 7;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::perror(what.c_str());
@@ -159,42 +155,35 @@ double TimeCat(const std::string& source, const std::string& target) {
     return s;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int Compare(const char* what, double work, const char* baselineName, double baseline,
-            double budget) {
-    const double ratio = work / baseline;
-    const bool ok = ratio <= budget;
-    std::printf("%-44s %9.2f ms   %-16s %9.2f ms   ratio %6.2f   budget %.0fx  %s\n", what,
-                work * 1e3, baselineName, baseline * 1e3, ratio, budget, ok ? "PASS" : "FAIL");
-    return ok ? 0 : 1;
-}
-
-// PRINT and cat to one target, alternating, the target emptied before each.
-int PrintBesideCat(const CardDir& dir, const std::string& printOut, const char* what,
-                   const std::string& target, double budget) {
-    std::vector<double> print, cat;
-    for (int i = 0; i < kRuns; ++i) {
+// PRINT and cat to one target, round by round, the target emptied before each.
+void PrintBesideCat(Report& report, const CardDir& dir, const std::string& printOut,
+                    const char* what, const std::string& target, double budget) {
+    const auto empty = [&] {
         if (!target.starts_with("/dev/")) unlink(target.c_str());
-        print.push_back(TimePrint(dir, target));
-        if (!target.starts_with("/dev/")) unlink(target.c_str());
-        cat.push_back(TimeCat(printOut, target));
-    }
-    return Compare(what, Median(print), "cat of the bytes", Median(cat), budget);
+    };
+    report.Pair(what,
+                RunPaired(
+                    [&] {
+                        empty();
+                        return TimePrint(dir, target);
+                    },
+                    [&] {
+                        empty();
+                        return TimeCat(printOut, target);
+                    }),
+                "cat of the bytes", budget);
 }
 
 // A slow printer: a command that takes 1 KB a second and notes the time of
 // each KB. The key comes after `keyAfter`; the figures are how long PRINT
 // took to look at it, and how many bytes the command got after it.
-int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
+void SlowPrinter(Report& report, const CardDir& dir, std::size_t blockBytes) {
     const std::string log = dir.File("slow.log");
     const std::string command =
         "|while n=$(head -c 1024 | wc -c); [ \"$n\" -gt 0 ]; do "
         "echo \"$(date +%s.%N) $n\" >> '" +
         log + "'; sleep 1; done";
+    constexpr const char* kWhat = "slow printer (1 KB a second): key to stop";
     BenchBackend backend;
     Console console(backend);
     CardStore store(dir.fd());
@@ -209,13 +198,15 @@ int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
     try {
         PrintRecords(session);
     } catch (const RunError& e) {
-        std::printf("%-44s PRINT failed with error %d after %.1f s   FAIL\n",
-                    "slow printer (1 KB/s): key to stop", e.code(), Seconds(Clock::now() - start));
-        return 1;
+        report.Check(kWhat, false,
+                     "PRINT failed with error " + std::to_string(e.code()) + " after " +
+                         std::to_string(Seconds(Clock::now() - start)) + " s",
+                     "1000 ms");
+        return;
     }
     if (!backend.taken) {
-        std::printf("%-44s no key was looked for   FAIL\n", "slow printer: key to stop");
-        return 1;
+        report.Check(kWhat, false, "no key was looked for", "1000 ms");
+        return;
     }
     // What the command had read by the key's time, and in all.
     std::ifstream in(log);
@@ -226,64 +217,12 @@ int SlowPrinter(const CardDir& dir, std::size_t blockBytes) {
         if (t <= keyTime) before += n;
     }
     const double waited = Seconds(*backend.taken - *backend.keyAt);
-    const bool ok = waited <= 1.0;
-    std::printf("%-44s %9.0f ms   (budget 1000 ms)                       %s\n",
-                "slow printer (1 KB/s): key to stop", waited * 1e3, ok ? "PASS" : "FAIL");
-    std::printf("%-44s %9ld bytes (%.1f cards)   (figure)\n", "slow printer: printed after the key",
-                total - before,
-                static_cast<double>(total - before) / static_cast<double>(blockBytes));
-    return ok ? 0 : 1;
-}
-
-// The real binary in an 80x25 pseudo-terminal: PRINT of the card directory
-// to `target`, from the OK to the last byte in the file (`bytes` of them).
-// Here the key is looked for through the terminal after every card.
-double TimePrintInTerminal(const CardDir& dir, const std::string& target, long long bytes) {
-    unlink(target.c_str());
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) Fail("forkpty");
-    if (pid == 0) {
-        if (chdir(dir.File(".").c_str()) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        setenv("TABULON_PRINTER", target.c_str(), 1);
-        execl(TABULON_BINARY, TABULON_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Reads what the program sends until it has been quiet for `quietMs`.
-    const auto drain = [master](int quietMs) {
-        char buf[65536];
-        pollfd p{master, POLLIN, 0};
-        while (poll(&p, 1, quietMs) > 0 && read(master, buf, sizeof buf) > 0) {
-        }
-    };
-    const auto send = [master](const char* keys) {
-        if (write(master, keys, std::strlen(keys)) < 0) Fail("write to terminal");
-    };
-    drain(300);
-    for (int i = 0; i < 4; ++i) {
-        send("\x1bOB");  // Down to PRINT
-        drain(100);
-    }
-    send("\r");
-    drain(300);
-    const auto start = Clock::now();
-    send("\r");  // the printer is ready
-    struct stat st {};
-    while (stat(target.c_str(), &st) != 0 || st.st_size < bytes) {
-        drain(1);
-        if (Clock::now() - start > std::chrono::seconds(30)) break;
-    }
-    const double s = Seconds(Clock::now() - start);
-    kill(pid, SIGTERM);
-    drain(100);
-    waitpid(pid, nullptr, 0);
-    close(master);
-    return st.st_size >= bytes ? s : -1;
+    report.Value(kWhat, waited * 1e3, "ms", 1000);
+    char cards[32];
+    std::snprintf(cards, sizeof cards, "%.1f cards",
+                  static_cast<double>(total - before) / static_cast<double>(blockBytes));
+    report.Figure("slow printer: printed after the key", static_cast<double>(total - before),
+                  "bytes", cards);
 }
 
 }  // namespace
@@ -301,15 +240,11 @@ int main() {
     std::printf("print-out of %d cards: %lld bytes\n", kFullFile,
                 static_cast<long long>(st.st_size));
 
-    int failures = 0;
-    failures +=
-        PrintBesideCat(dir, printOut, "PRINT 32767 cards to a file", dir.File("print.out"), 2);
-    failures += PrintBesideCat(dir, printOut, "PRINT 32767 cards to /dev/null", "/dev/null", 4);
-    const double inTerminal = TimePrintInTerminal(dir, dir.File("terminal.out"), st.st_size);
-    std::printf(
-        "%-44s %9.2f ms   (the real binary; a key looked for after every card)   "
-        "(figure)\n",
-        "PRINT 32767 cards to a file, in a terminal", inTerminal * 1e3);
+    Report report;
+    PrintBesideCat(report, dir, printOut, "PRINT 32767 cards to a file, in process",
+                   dir.File("print.out"), 2);
+    PrintBesideCat(report, dir, printOut, "PRINT 32767 cards to /dev/null, in process", "/dev/null",
+                   4);
 
     CardDir small(40);
     const std::string one = small.File("one.txt");
@@ -318,7 +253,7 @@ int main() {
         TimePrint(single, one);
         struct stat s1 {};
         if (stat(one.c_str(), &s1) != 0) Fail("stat one card");
-        failures += SlowPrinter(small, static_cast<std::size_t>(s1.st_size));
+        SlowPrinter(report, small, static_cast<std::size_t>(s1.st_size));
     }
-    return failures == 0 ? 0 : 1;
+    return report.failures() == 0 ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Memory for a whole card file at once. It is not cleared (it is read into
-// at once), and it is asked to be backed by 2 MiB pages where the system
-// allows it: filling 9 MB then takes a handful of page faults instead of
-// over two thousand, and going about it in sorted order few misses of the
-// processor's address cache.
+// Memory for a whole card file at once, mapped fresh and not cleared (it is
+// read into at once), in ordinary 4 KiB pages. Not in 2 MiB pages: where the
+// system gives free memory back to a host (a virtual machine with free page
+// reporting), a huge page must first be fetched back from the host, and
+// faulting one in then takes several milliseconds, so that a sort of a full
+// file took 15 ms one time and 50 ms the next; ordinary pages cost the same
+// every time.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,6 @@ class LargeBlock {
   private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_ = 0;
 };
 
 }  // namespace tabulon

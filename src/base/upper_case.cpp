@@ -39,6 +39,10 @@ std::string UpperCase(std::string_view text) {
     return out;
 }
 
+const std::array<std::uint8_t, 256>& UpperCaseTable() {
+    return kUpper;
+}
+
 void UpperCaseInPlace(std::uint8_t* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) bytes[i] = kUpper[bytes[i]];
 }

@@ -66,9 +66,10 @@ void FindRecord(Session& s) {
     c.Present();
 
     NumberedCards cards(s.store, Slot::Records, kBatch);
+    const CardSearch search(key);
     for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (!RecordMatches(batch[i], key)) continue;
+            if (!search.Matches(batch[i])) continue;
             const int n = cards.first() + static_cast<int>(i);
             DrawCardView(c, ReadFieldTitles(s.store), batch[i], n, cards.count().whole,
                          kCounterColumn);

@@ -148,7 +148,9 @@ TerminalStrings PictureStrings() {
     t.smacs = cap("smacs");
     t.rmacs = cap("rmacs");
     t.acsc = cap("acsc");
-    t.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    t.autoWrap = tigetflag("am") > 0;
+    t.lastCellScrolls = t.autoWrap && tigetflag("xenl") <= 0;
+    t.rep = cap("rep");
     t.smir = cap("smir");
     t.rmir = cap("rmir");
     t.ich1 = cap("ich1");
@@ -238,7 +240,11 @@ TerminalBackend::TerminalBackend() : s_(std::make_unique<State>()) {
     s_->SetUpPicture();
     curs_set(0);
     // Out with what curses has to send at the start (the alternate screen),
-    // before the picture, which goes out apart from curses.
+    // before the picture, which goes out apart from curses. Not its clear:
+    // the first picture clears the screen itself, in black.
+    clearok(stdscr, FALSE);
+    clearok(newscr, FALSE);
+    clearok(curscr, FALSE);
     wrefresh(stdscr);
 
     s_->linuxConsole = TermStartsWith("linux");

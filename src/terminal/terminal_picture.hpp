@@ -1,9 +1,11 @@
 #pragma once
 // The bytes that bring a terminal from the picture it shows to the next one:
 // only the cells that changed, each colour change in as few bytes as the
-// colour mode allows, and no reset at the end of an update (the program
-// owns the whole screen; what it leaves set is undone before anyone else
-// writes to the terminal).
+// colour mode allows, a run of one character in one colour sent once and
+// repeated where the terminal can (rep), no cursor move where the terminal
+// wraps to the next row by itself, and no reset at the end of an update (the
+// program owns the whole screen; what it leaves set is undone before anyone
+// else writes to the terminal).
 
 #include <optional>
 #include <string>
@@ -28,6 +30,11 @@ struct TerminalStrings {
     std::string rmacs;
     std::string acsc;
     bool lastCellScrolls = false;  // writing the bottom-right cell scrolls the screen
+    // Writing the last column takes the next character to the next row (am).
+    bool autoWrap = false;
+    // Repeat a character (parameters the character, how many times in all):
+    // it repeats the last character printed, whatever its bytes.
+    std::string rep;
     // Inserting a character: insert mode on and off, or one blank opened
     // (ich1), or n blanks (parameter n).
     std::string smir;
@@ -61,6 +68,15 @@ class PictureWriter {
     std::string PenChange(const Pen& to);
     std::string OwnColoursChange(const Pen& to);
     std::string Glyph(std::uint8_t ch) const;
+    // `n` cells of the glyph: repeated by the terminal where that is shorter.
+    std::string Run(const std::string& glyph, int n) const;
+    std::optional<Cell> Background(const Screen& picture, int lastRow) const;
+    // The cursor to (row, col), for picture row r, unless it is there or the
+    // next character goes there.
+    void Place(std::string& out, int row, int col, const Screen* shown, const Screen& picture,
+               int r, int left);
+    // n cells like `cell` from (row, col) on, and where the cursor is then.
+    void Put(std::string& out, const Cell& cell, int n, int row, int col, int rows, int cols);
     std::string LastCell(const Cell& before, const Cell& last, int row, int col);
 
     ColourMode mode_;
@@ -68,6 +84,10 @@ class PictureWriter {
     bool utf8_;
     std::optional<Pen> pen_;       // what the terminal draws with now
     std::optional<Position> pos_;  // where its cursor is
+    // Where the next character printed goes when the cursor's place is not
+    // known because it waits at the end of a row to wrap.
+    std::optional<Position> wrapsTo_;
+    bool repPrintsFirst_ = false;  // rep begins by printing its character
 };
 
 }  // namespace tabulon

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "base/run_error.hpp"
 #include "base/upper_case.hpp"
 #include "ops/operations.hpp"
@@ -63,6 +66,45 @@ TEST(RecordMatches, SearchTextsAgainstCards) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RecordMatches(c.record, UpperCase(c.text)), c.found) << c.what;
+}
+
+// The search that skips along a card finds what folding every byte of
+// every searched field first and looking in each finds: on cards of a few
+// letters in both cases, national letters among them, with keys cut from
+// the cards (across field ends too) and keys made up.
+TEST(RecordMatches, SameAsFoldingEveryFieldFirst) {
+    const auto folded = [](const CardRecord& r, const std::string& key) {
+        for (int field = 1; field <= kSearchedFields; ++field)
+            if (UpperCase(r.Field(field)).find(key) != std::string::npos) return true;
+        return false;
+    };
+    const std::string letters = "aAbB \x82\x90\x98Y";
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) {
+        return static_cast<std::size_t>(random() % static_cast<std::uint32_t>(n));
+    };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        CardRecord record;
+        for (std::uint8_t& b : record.bytes)
+            b = pick(20) == 0 ? 0 : static_cast<std::uint8_t>(letters[pick(letters.size())]);
+        std::string key;
+        if (round % 2 == 0) {
+            const std::size_t at = pick(kRecordSize);
+            const std::size_t length = 1 + pick(27);
+            const std::string all(record.bytes.begin(), record.bytes.end());
+            key = UpperCase(all.substr(at, length));
+        } else {
+            for (std::size_t n = 1 + pick(4); n > 0; --n) key += letters[pick(letters.size())];
+            key = UpperCase(key);
+        }
+        const bool expected = folded(record, key);
+        found += expected ? 1 : 0;
+        ASSERT_EQ(RecordMatches(record, key), expected) << "round " << round;
+        ASSERT_EQ(CardSearch(key).Matches(record), expected) << "round " << round;
+    }
+    EXPECT_GT(found, 300);  // both ways are tried often
+    EXPECT_LT(found, 2700);
 }
 
 // Three cards under numbered titles; card 2 has a note.

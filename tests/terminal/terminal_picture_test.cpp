@@ -184,5 +184,81 @@ TEST(PictureWriter, WithoutUtf8LinesComeFromTheTerminalsLineDrawingSet) {
     EXPECT_EQ(p.Update(&before, after, 0, 0, 25, 80), "\x1b[1;1H+-#");
 }
 
+// An xterm's strings with its repeat and its wrap at the last column.
+TerminalStrings RepeatingStrings() {
+    TerminalStrings s = Strings();
+    s.rep = "%p1%c\x1b[%p2%{1}%-%db";
+    s.autoWrap = true;
+    return s;
+}
+
+// A run of one cell in one colour is the glyph and a repetition of it, where
+// that is shorter; never a glyph drawn by switching to the line-drawing set.
+TEST(PictureWriter, RunsOfOneCellAreRepeatedWhereThatIsShorter) {
+    const Screen before = Filled(7, 0);
+    struct Case {
+        const char* what;
+        int col;
+        std::string text;
+        bool utf8;
+        std::string rep;
+        std::string sent;  // after the cursor move and the colours
+    };
+    const Case cases[] = {
+        {"ten blanks", 5, std::string(10, 'x'), true, "", "x\x1b[9b"},
+        {"three: written out", 5, "xxx", true, "", "xxx"},
+        {"a UTF-8 glyph", 5, std::string(10, '\xB1'), true, "", "\xE2\x96\x92\x1b[9b"},
+        {"ending beside the last column: its last cell on its own", 70, std::string(10, 'x'), true,
+         "", "x\x1b[8bx"},
+        {"line-drawing set: written out", 5, std::string(6, '\xCD'), false, "",
+         "\x0eq\x0f\x0eq\x0f\x0eq\x0f\x0eq\x0f\x0eq\x0f\x0eq\x0f"},
+        {"one byte outside UTF-8", 5, std::string(10, 'x'), false, "", "x\x1b[9b"},
+        {"rep not led by its character, ASCII", 5, std::string(10, 'x'), true, "\x1b[%p2%d;%p1%d*",
+         "\x1b[10;120*"},
+        {"rep not led by its character, UTF-8 glyph", 5, std::string(4, '\xB1'), true,
+         "\x1b[%p2%d;%p1%d*", "\xE2\x96\x92\xE2\x96\x92\xE2\x96\x92\xE2\x96\x92"},
+    };
+    for (const Case& c : cases) {
+        TerminalStrings s = RepeatingStrings();
+        if (!c.rep.empty()) s.rep = c.rep;
+        PictureWriter w(ColourMode::Palette256, s, c.utf8);
+        (void)w.Update(nullptr, before, 0, 0, 25, 80);
+        Screen after = before;
+        WriteAt(after, 3, c.col, 7, 0, c.text);
+        EXPECT_EQ(w.Update(&before, after, 0, 0, 25, 80),
+                  "\x1b[3;" + std::to_string(c.col) + "H" + c.sent)
+            << c.what;
+    }
+}
+
+// A full paint of a picture mostly of one cell lays that cell down first, a
+// row at a time, each row one repeated glyph with no cursor move between
+// rows (the terminal wraps), and then draws the rest over it. Covering the
+// terminal, it needs no clear; centred in a larger one, it clears in black.
+TEST(PictureWriter, FullPaintLaysTheCommonCellFirst) {
+    Screen picture = Filled(2, 1);
+    WriteAt(picture, 10, 30, 0, 7, "MENU");
+    PictureWriter w(ColourMode::Palette256, RepeatingStrings(), true);
+    std::string fill = "\x1b[1;1H\x1b[0;38;5;34;48;5;19m";
+    for (int r = 0; r < 25; ++r) fill += " \x1b[79b";
+    EXPECT_EQ(w.Update(nullptr, picture, 0, 0, 25, 80),
+              fill + "\x1b[10;30H\x1b[38;5;16;48;5;248mMENU");
+
+    PictureWriter wide(ColourMode::Palette256, RepeatingStrings(), true);
+    const std::string centred = wide.Update(nullptr, picture, 1, 2, 27, 84);
+    EXPECT_EQ(centred.rfind("\x1b[0;38;5;248;48;5;16m\x1b[H\x1b[2J", 0), 0u) << centred;
+    // No wrap to lean on: every row begins with a move.
+    EXPECT_NE(centred.find("\x1b[26;3H \x1b[79b"), std::string::npos) << centred;
+
+    // Without rep the picture is drawn cell by cell, rows still joined by the wrap.
+    TerminalStrings plain = RepeatingStrings();
+    plain.rep.clear();
+    PictureWriter p(ColourMode::Palette256, plain, true);
+    const std::string out = p.Update(nullptr, picture, 0, 0, 25, 80);
+    EXPECT_EQ(out.find("\x1b[2;1H"), std::string::npos);
+    EXPECT_EQ(out.find("b"), std::string::npos);
+    EXPECT_LT(out.size(), 2000u + 80u);  // the cells, two colour changes, one move
+}
+
 }  // namespace
 }  // namespace tabulon
