@@ -301,19 +301,7 @@ void CsvReading::AddEndNotes() {
     if (const std::int64_t rows = csv_.rowsOfDelimiters(); rows > 0)
         notes.push_back(Counted(rows, "row", "rows") + " of only delimiters " +
                         (rows == 1 ? "was" : "were") + " passed over");
-    if (cut_ == 1) notes.push_back("1 value longer than its field was cut to fit, at " + firstCut_);
-    if (cut_ > 1)
-        notes.push_back(std::to_string(cut_) +
-                        " values longer than their fields were cut to fit, the first at " +
-                        firstCut_);
-    if (replaced_ == 1)
-        notes.push_back("1 character without a code page 437 form became its nearest, at " +
-                        firstReplaced_);
-    if (replaced_ > 1)
-        notes.push_back(std::to_string(replaced_) +
-                        " characters without a code page 437 form became their nearest, the "
-                        "first at " +
-                        firstReplaced_);
+    AddValueNotes(notes, cut_, firstCut_, replaced_, firstReplaced_);
 }
 
 CardCsv CsvReading::Run() {

@@ -149,4 +149,21 @@ std::string ValueCoder::Shown(std::string_view codes) {
     return ShownText(text);
 }
 
+void AddValueNotes(std::vector<std::string>& notes, std::int64_t cut, const std::string& firstCut,
+                   std::int64_t replaced, const std::string& firstReplaced) {
+    if (cut == 1) notes.push_back("1 value longer than its field was cut to fit, at " + firstCut);
+    if (cut > 1)
+        notes.push_back(std::to_string(cut) +
+                        " values longer than their fields were cut to fit, the first at " +
+                        firstCut);
+    if (replaced == 1)
+        notes.push_back("1 character without a code page 437 form became its nearest, at " +
+                        firstReplaced);
+    if (replaced > 1)
+        notes.push_back(std::to_string(replaced) +
+                        " characters without a code page 437 form became their nearest, the "
+                        "first at " +
+                        firstReplaced);
+}
+
 }  // namespace tabulon::cli

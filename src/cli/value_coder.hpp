@@ -66,4 +66,10 @@ class ValueCoder {
     std::vector<std::uint8_t> composed_;
 };
 
+// The notes of what a reader made of the values on the way, for standard
+// error: how many were cut to their fields and how many characters became
+// their nearest form, each with the place of the first.
+void AddValueNotes(std::vector<std::string>& notes, std::int64_t cut, const std::string& firstCut,
+                   std::int64_t replaced, const std::string& firstReplaced);
+
 }  // namespace tabulon::cli
