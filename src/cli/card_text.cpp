@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/byte_words.hpp"
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
 
@@ -33,6 +34,7 @@ const std::array<Utf8Form, 256>& Utf8Forms() {
 
 std::string_view TrimStored(std::string_view stored) {
     std::size_t end = stored.size();
+    while (end >= 8 && byte_words::AllPadding(byte_words::Load(stored.data() + end - 8))) end -= 8;
     while (end > 0 && (stored[end - 1] == ' ' || stored[end - 1] == '\0')) --end;
     return stored.substr(0, end);
 }
@@ -44,6 +46,14 @@ bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, c
     // Runs of printable ASCII, which stand for themselves, go out whole.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        while (i + 8 <= text.size()) {  // eight plain bytes at a time
+            const std::uint64_t word = byte_words::Load(text.data() + i);
+            if (!byte_words::AllPrintableAscii(word) || byte_words::HasByte(word, stopA) ||
+                byte_words::HasByte(word, stopB))
+                break;
+            i += 8;
+        }
+        if (i == text.size()) break;
         const char c = text[i];
         const auto code = static_cast<std::uint8_t>(c);
         if (code >= 0x20 && code < 0x7F) {

@@ -3,10 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_words.hpp"
+
 namespace tabulon::cli {
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
+
+// Whether eight bytes hold no line end and neither `a` nor `b`: a value's
+// bytes are passed over eight at a time until one of them comes.
+bool PlainWord(const char* at, char a, char b) {
+    const std::uint64_t word = byte_words::Load(at);
+    return !byte_words::HasByte(word, a) && !byte_words::HasByte(word, b) &&
+           !byte_words::HasByte(word, '\r') && !byte_words::HasByte(word, '\n');
+}
 
 }  // namespace
 
@@ -102,6 +112,12 @@ CsvReader::Span CsvReader::Quoted(int column) {
     std::size_t size = 0;
     bool afterCr = false;
     for (;;) {
+        while (pos_ + 8 <= end_ && PlainWord(buffer_.data() + pos_, '"', '"')) {
+            std::memmove(buffer_.data() + rowStart_ + start + size, buffer_.data() + pos_, 8);
+            pos_ += 8;
+            size += 8;
+            afterCr = false;
+        }
         if (!More()) throw CsvError{opened, column, "a quote opened here is never closed"};
         const char c = buffer_[pos_++];
         if (c == '"') {
@@ -120,6 +136,7 @@ CsvReader::Span CsvReader::Quoted(int column) {
 
 CsvReader::Span CsvReader::Unquoted() {
     const std::size_t start = pos_ - rowStart_;
+    while (pos_ + 8 <= end_ && PlainWord(buffer_.data() + pos_, delimiter_, delimiter_)) pos_ += 8;
     while (More() && buffer_[pos_] != delimiter_ && !IsLineEnd(buffer_[pos_])) ++pos_;
     return {start, pos_ - rowStart_ - start, line_};
 }

@@ -1,10 +1,20 @@
 #include "cli/csv_writer.hpp"
 
 namespace tabulon::cli {
+namespace {
+
+// Whether the value must be quoted: one pass over it, as export writes
+// every value of every card.
+bool NeedsQuotes(std::string_view value, char delimiter) {
+    for (const char c : value)
+        if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
+}  // namespace
 
 void AppendCsvValue(std::string& out, std::string_view value, char delimiter, bool quoteAll) {
-    const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-    if (!quoteAll && value.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
+    if (!quoteAll && !NeedsQuotes(value, delimiter)) {
         out += value;
         return;
     }
@@ -23,8 +33,11 @@ void AppendCsvValue(std::string& out, std::string_view value, char delimiter, bo
 }
 
 void EndCsvRow(std::string& out, std::size_t rowStart, char delimiter) {
-    if (out.find_first_not_of(delimiter, rowStart) == std::string::npos)
-        out.insert(rowStart, "\"\"");
+    // A row of delimiters alone would read back as no row: quote its first
+    // value. Most rows end the scan at their first character.
+    std::size_t i = rowStart;
+    while (i < out.size() && out[i] == delimiter) ++i;
+    if (i == out.size()) out.insert(rowStart, "\"\"");
     out += "\r\n";
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/byte_words.hpp"
 #include "base/cp437.hpp"
 #include "base/utf8.hpp"
 #include "cli/shown_text.hpp"
@@ -30,6 +31,12 @@ ValueCoder::ValueCoder(const TransferOptions& options, std::string characterSet)
       characterSet_(std::move(characterSet)) {}
 
 std::string_view ValueCoder::Composed(std::string_view utf8) {
+    // Every character from U+0300 on starts with a byte from 0xCC on: a
+    // value without one is as it is, whether it is UTF-8 or not (the
+    // coding finds where it is not).
+    bool late = false;
+    for (const char byte : utf8) late = late || static_cast<unsigned char>(byte) >= 0xCC;
+    if (!late) return utf8;
     bool needed = false;
     for (std::size_t i = 0; i < utf8.size();) {
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {
@@ -67,6 +74,14 @@ ValueCoding ValueCoder::Code(std::string_view value, std::uint8_t* out, std::siz
     };
     std::size_t characters = 0;
     for (std::size_t i = 0; i < utf8.size(); ++characters) {
+        if (i + 8 <= utf8.size() && n + 8 <= room &&
+            byte_words::AllPrintableAscii(byte_words::Load(utf8.data() + i))) {
+            std::memcpy(out + n, utf8.data() + i, 8);  // eight that stand for themselves
+            n += 8;
+            i += 8;
+            characters += 7;  // and one more as the loop goes round
+            continue;
+        }
         const auto byte = static_cast<std::uint8_t>(utf8[i]);
         if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII: itself
             put(byte);
