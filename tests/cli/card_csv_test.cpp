@@ -690,6 +690,40 @@ TEST(CardCsv, EveryByteRoundTrips) {
     }
 }
 
+// Long runs of plain letters, which both sides pass over eight at a time,
+// with a byte that stops the run at every place in them: the row written
+// and read back is the card again, and its fill of blanks and code 0 in
+// any mix is dropped.
+TEST(CardCsv, PlainRunsStoppedAnywhereRoundTrip) {
+    const int k = 12;
+    const auto width = static_cast<std::size_t>(CardRecord::Width(k));
+    std::vector<CardRecord> cards;
+    for (const char stop : {'"', ',', '\x01', '\x82', '\x7F', ' ', ';'}) {
+        for (std::size_t at = 0; at + 1 < width; ++at) {
+            std::string value(width - 1, 'a');
+            value[at] = stop;
+            cards.push_back(CardOf({{k, value}, {k + 1, value.substr(0, at + 1)}}));
+        }
+    }
+    for (std::size_t fill = 0; fill <= 16; ++fill) {
+        CardRecord card = CardOf({{k, std::string(width - fill, 'b')}});
+        const auto start = static_cast<std::size_t>(CardRecord::Offset(k));
+        for (std::size_t i = width - fill; i < width; ++i) card.bytes[start + i] = i % 3 ? ' ' : 0;
+        cards.push_back(card);
+    }
+    std::string csv;
+    AppendHeaderRow(csv, FieldTitles{}, ',');
+    for (const CardRecord& c : cards) AppendCardRow(csv, c, ',');
+    const Read back = ReadCards(csv, {});
+    ASSERT_EQ(back.cards.size(), cards.size());
+    for (std::size_t i = 0; i + 17 < cards.size(); ++i) EXPECT_EQ(back.cards[i], cards[i]) << i;
+    for (std::size_t fill = 0; fill <= 16; ++fill) {
+        std::vector<std::string> values(k - 1, "");
+        values.push_back(std::string(width - fill, 'b'));
+        EXPECT_EQ(Values(back.cards[cards.size() - 17 + fill]), values) << fill;
+    }
+}
+
 // Whether the text is rows of quoted values only, as a strict RFC 4180
 // reader takes them: each value in quotes with its quotes doubled, a comma
 // between, CR LF after each row.
