@@ -19,15 +19,19 @@ inline constexpr std::array<int, kFieldCount> kFieldWidths{25, 25, 15, 25, 20, 2
 inline constexpr int kMaxRecordNumber = 32767;
 static_assert(std::accumulate(kFieldWidths.begin(), kFieldWidths.end(), 0) == kRecordSize);
 
+// Where each field starts, summed once: import and export look it up for
+// every value.
+inline constexpr std::array<int, kFieldCount> kFieldOffsets = [] {
+    std::array<int, kFieldCount> offsets{};
+    for (int i = 1; i < kFieldCount; ++i) offsets[i] = offsets[i - 1] + kFieldWidths[i - 1];
+    return offsets;
+}();
+
 struct CardRecord {
     std::array<std::uint8_t, kRecordSize> bytes{};  // code 0 where nothing was written
 
     // field 1..13
-    static constexpr int Offset(int field) {
-        int offset = 0;
-        for (int i = 1; i < field; ++i) offset += Width(i);
-        return offset;
-    }
+    static constexpr int Offset(int field) { return kFieldOffsets[field - 1]; }
     static constexpr int Width(int field) { return kFieldWidths[field - 1]; }
 
     // Field i at its full width, fill blanks and code 0 included.
