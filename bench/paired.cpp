@@ -1,5 +1,9 @@
 #include "paired.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +60,26 @@ std::string Cell(const std::string& text) {
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeProcess(const std::vector<std::string>& argv, const std::string& out,
+                   const std::string& dir, int outFlags) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), outFlags, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return SecondsSince(start);
 }
 
 Rounds RunPaired(const Side& work, const Side& baseline, int rounds) {

@@ -10,6 +10,8 @@
 // (the file named by TABULON_BENCH_TABLE, when it is set). With
 // TABULON_BENCH_ROUNDS set, each pair's rounds are printed too.
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -20,6 +22,13 @@ namespace tabulon::bench {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start);
+
+// Runs argv (searched on PATH) in `dir` with its standard output opened on
+// `out` with `outFlags`: the seconds from the spawn to its exit, or -1 when
+// it could not start or did not exit with 0. A floor, or the program, as a
+// whole process.
+double TimeProcess(const std::vector<std::string>& argv, const std::string& out,
+                   const std::string& dir = ".", int outFlags = O_WRONLY | O_CREAT | O_TRUNC);
 
 // One side of a pair: prepares what it needs untimed, then returns the
 // seconds its work took, or a negative number when the work failed.

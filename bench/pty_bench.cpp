@@ -233,28 +233,6 @@ class PtyChild {
     std::string output_;
 };
 
-// Runs argv (searched on PATH) with stdout to `out` in `dir`; the seconds
-// from the spawn to the exit, or -1 when it failed.
-double TimeProcess(const std::vector<std::string>& argv, const std::string& out,
-                   const std::string& dir = ".", int outFlags = O_WRONLY | O_CREAT | O_TRUNC) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), outFlags, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return SecondsSince(start);
-}
-
 // Whether terminfo gives the terminal type `rep`, repeat the last character.
 bool HasRep(const char* term) {
     const std::string command = std::string("infocmp -1 ") + term + " 2>/dev/null";
