@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "cli/counted.hpp"
-#include "cli/store_words.hpp"
 #include "store/append_plan.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_facts.hpp"
 #include "store/directory_lock.hpp"
+#include "store/file_look.hpp"
 
 namespace tabulon::cli {
 namespace {

@@ -9,10 +9,10 @@
 #include "cli/commands.hpp"
 #include "cli/export_rows.hpp"
 #include "cli/mutt_query.hpp"
-#include "cli/store_words.hpp"
 #include "cli/vcard_writer.hpp"
 #include "store/card_snapshot.hpp"
 #include "store/card_store.hpp"
+#include "store/file_look.hpp"
 #include "store/numbered_cards.hpp"
 
 namespace tabulon::cli {

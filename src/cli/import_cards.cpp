@@ -9,7 +9,6 @@
 #include "cli/counted.hpp"
 #include "cli/csv_card_reader.hpp"
 #include "cli/input_format.hpp"
-#include "cli/store_words.hpp"
 #include "cli/vcard_card_reader.hpp"
 #include "store/append_plan.hpp"
 #include "store/card_store.hpp"
@@ -19,10 +18,6 @@
 
 namespace tabulon::cli {
 namespace {
-
-void RequireReadable(const FileLook& look) {
-    if (look.failed()) throw CommandFailure{LookProblem(look)};
-}
 
 // The counter as ADD RECORD reads it; a file that is not one is refused.
 void RequireCounterNumber(const DirectoryFacts& facts) {
@@ -69,16 +64,16 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
     CardFilesRead files = ReadCardFiles(dirfd, fs);
     const DirectoryFacts& facts = files.facts;
     CardFileContents& old = files.contents;
-    RequireReadable(facts.recordFile);
+    RequireRead(facts.recordFile);
 
     // A SORT cut short may have left the only copy of the cards in its work
     // file; adding to the empty record file would make SORT discard it.
-    if (facts.cards.numbered == 0) RequireReadable(facts.sortWorkFile());
+    if (facts.cards.numbered == 0) RequireRead(facts.sortWorkFile());
     if (facts.SortCopyOnly())
         throw CommandFailure{std::string(kWorkFile) + " holds the cards of an interrupted " +
                              "SORT; run SORT in TABULON to bring them back first"};
 
-    RequireReadable(facts.counterFile);
+    RequireRead(facts.counterFile);
     // The new record file: the cards there, then the new ones. Room for as
     // many as there can be, which costs no memory until written.
     std::string newRecords;
@@ -90,7 +85,7 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
     }
     newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
 
-    RequireReadable(facts.titleFile);
+    RequireRead(facts.titleFile);
     FieldTitles titles;  // what a short title file lacks is code 0, never set
     if (old.titles) old.titles->copy(reinterpret_cast<char*>(titles.bytes.data()), kTitlesSize);
     const CardsThere there{base, HasNoTitles(old.titles) ? nullptr : &titles};

@@ -6,11 +6,11 @@
 #include "base/program_exit.hpp"
 #include "base/run_error.hpp"
 #include "cli/commands.hpp"
-#include "cli/store_words.hpp"
 #include "printing/print_cards.hpp"
 #include "printing/printer.hpp"
 #include "store/card_store.hpp"
 #include "store/directory_lock.hpp"
+#include "store/file_look.hpp"
 #include "store/read_only_file.hpp"
 
 namespace tabulon::cli {

@@ -13,13 +13,6 @@ std::string CardsWord(int n) {
     return n == 1 ? "1 card" : std::to_string(n) + " cards";
 }
 
-// Raises the failure of a look at a card file, if it found one.
-void RequireRead(const FileLook& look) {
-    if (look.state == FileLook::State::Failed) RaiseFileErrno(look.error, look.name);
-    if (look.state == FileLook::State::NotRegular)
-        Raise(code::kPathAccess, look.name, "not a regular file");
-}
-
 // The counter as ADD RECORD reads it, beside `cards` whole cards (at least one).
 std::int16_t RequireCounter(const DirectoryFacts& facts, int cards) {
     RequireRead(facts.counterFile);

@@ -23,4 +23,12 @@ struct FileLook {
     bool failed() const { return state == State::NotRegular || state == State::Failed; }
 };
 
+// What a failed look found, in words: "name: the system's error text", or
+// "name: not a regular file".
+std::string LookProblem(const FileLook& look);
+
+// Raises what a failed look found, as a RunError with its code, the file and
+// those words; returns for a look that did not fail.
+void RequireRead(const FileLook& look);
+
 }  // namespace tabulon
