@@ -13,6 +13,7 @@
 #include "cli/card_csv_reader.hpp"
 #include "fuzz_input.hpp"
 #include "fuzz_target.hpp"
+#include "store/card_sink.hpp"
 
 namespace {
 
@@ -40,11 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines =
         1 + std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
 
-    std::string records;
+    CardSink sink;
+
+    const std::string& records = sink.held();
     CardCsv read;
     try {
         StringSource source(text, (flags & 64) != 0 ? 1 : SIZE_MAX);
-        read = ReadCardCsv(source, options, there, records);
+        read = ReadCardCsv(source, options, there, sink);
     } catch (const InputRefused& refused) {
         if (refused.refusals.empty() || refused.refusals.kept().size() > Refusals::kKept)
             std::abort();
@@ -73,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TransferOptions back = options;
     back.header = read.titles.has_value();
     back.truncate = false;
-    std::string backRecords;
+    CardSink backSink;
+    const std::string& backRecords = backSink.held();
     StringSource written(again);
-    const CardCsv reread = ReadCardCsv(written, back, {}, backRecords);  // must not throw
+    const CardCsv reread = ReadCardCsv(written, back, {}, backSink);  // must not throw
     if (backRecords != records || reread.titles != read.titles) std::abort();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "cli/vcard_writer.hpp"
 #include "fuzz_input.hpp"
 #include "fuzz_target.hpp"
+#include "store/card_sink.hpp"
 
 namespace {
 
@@ -43,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines =
         1 + std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
 
-    std::string records;
+    CardSink sink;
+    const std::string& records = sink.held();
     try {
         StringSource source(text, (flags & 4) != 0 ? 1 : SIZE_MAX);
         VcardCardReader reader(source, options);
-        reader.Read(records, {});
+        reader.Read(sink, {});
     } catch (const InputRefused& refused) {
         if (refused.refusals.empty()) std::abort();
         for (const CsvError& e : refused.refusals.kept())
@@ -62,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         records.copy(reinterpret_cast<char*>(card.bytes.data()), kRecordSize, at);
         AppendVcard(again, card, VcardMapping());
     }
-    std::string backRecords;
+    CardSink backSink;
+    const std::string& backRecords = backSink.held();
     StringSource written(again);
     const TransferOptions plain;
     VcardCardReader back(written, plain);
-    back.Read(backRecords, {});  // must not throw
+    back.Read(backSink, {});  // must not throw
     if (backRecords != records) std::abort();
     return 0;
 }

@@ -3,6 +3,8 @@
 // every byte of every card (import and export): whether a word holds only
 // printable ASCII, only padding, or a given byte.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,6 +25,35 @@ inline bool HasZero(std::uint64_t word) {
 
 inline bool HasByte(std::uint64_t word, char byte) {
     return HasZero(word ^ (kOnes * static_cast<std::uint8_t>(byte)));
+}
+
+inline constexpr std::uint64_t Spread(char byte) {
+    return kOnes * static_cast<std::uint8_t>(byte);
+}
+
+// The high bit of each zero byte; above the first zero a byte may be marked
+// falsely (the borrow runs on), so only the lowest mark is exact.
+inline std::uint64_t Zeros(std::uint64_t word) {
+    return (word - kOnes) & ~word & kHighs;
+}
+
+// The high bit of each byte below 0x20 or from 0x7F up, the lowest mark
+// exact as with Zeros.
+inline std::uint64_t NotPrintableAscii(std::uint64_t word) {
+    return ((word - kOnes * 0x20) | word | (word + kOnes)) & kHighs;
+}
+
+// Eight bytes with the first in the lowest place whatever the machine's
+// order, so that the lowest mark is that of the first byte to stop at.
+inline std::uint64_t LoadFirstLow(const char* at) {
+    const std::uint64_t word = Load(at);
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+    return word;
+}
+
+// How many bytes of a word from LoadFirstLow come before its first mark.
+inline std::size_t BytesBefore(std::uint64_t marks) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
 }
 
 // Every byte from 0x20 to 0x7E.

@@ -11,6 +11,7 @@
 #include "cli/counted.hpp"
 #include "cli/csv_reader.hpp"
 #include "cli/input_text.hpp"
+#include "cli/plain_card_row.hpp"
 #include "cli/shown_text.hpp"
 #include "cli/value_coder.hpp"
 #include "store/card_record.hpp"
@@ -58,10 +59,10 @@ std::optional<char> DelimiterOf(const TransferOptions& options) {
 class CsvReading {
   public:
     CsvReading(ByteSource& input, const TransferOptions& options, const CardsThere& there,
-               std::string& records)
+               CardSink& cards)
         : options_(options),
           there_(there),
-          records_(records),
+          cards_(cards),
           text_(input, options.encoding),
           csv_(text_, DelimiterOf(options)),
           coder_(options, text_.characterSet()),
@@ -88,6 +89,10 @@ class CsvReading {
     void SetSources(const std::vector<int>& chosen);
     const CsvValue* SourceOf(const std::vector<CsvValue>& values, int k) const;
     int ColumnOf(int k) const { return sources_[static_cast<std::size_t>(k) - 1] + 1; }
+    // The next row read the quick way into a new card, when it is plain
+    // and the fields take the columns in order; false to read it the
+    // general way.
+    bool PlainCard();
     void AddEndNotes();
     // A note of how the input is read, said also when it is refused.
     void Explain(std::string note) {
@@ -97,7 +102,7 @@ class CsvReading {
 
     const TransferOptions& options_;
     const CardsThere& there_;
-    std::string& records_;
+    CardSink& cards_;
     InputText text_;
     CsvReader csv_;
     ValueCoder coder_;
@@ -235,9 +240,7 @@ void CsvReading::Header(const std::vector<CsvValue>& values) {
 }
 
 void CsvReading::Card(const std::vector<CsvValue>& values) {
-    const std::size_t start = records_.size();
-    records_.resize(start + kRecordSize);
-    auto* card = reinterpret_cast<std::uint8_t*>(records_.data() + start);
+    std::uint8_t* card = cards_.Add();
     for (int k = 1; k <= kFieldCount; ++k) {
         const auto width = static_cast<std::size_t>(CardRecord::Width(k));
         std::uint8_t* at = card + CardRecord::Offset(k);
@@ -296,6 +299,21 @@ bool CsvReading::Values(const std::vector<CsvValue>& values, bool isHeader) {
     return true;
 }
 
+bool CsvReading::PlainCard() {
+    // A plain row's longest form is well under this: a longer one, or one
+    // cut by the end of what is read ahead, goes the general way.
+    constexpr std::size_t kAhead = 4096;
+    const std::string_view ahead = csv_.Ahead(kAhead);
+    const std::size_t used = ReadPlainCardRow(ahead, csv_.delimiter(), cards_.Add());
+    if (used == 0) {
+        cards_.DropLast();
+        return false;
+    }
+    csv_.PassRow(used);
+    ++out_.cards;
+    return true;
+}
+
 void CsvReading::AddEndNotes() {
     std::vector<std::string>& notes = out_.notes;
     if (const std::int64_t rows = csv_.rowsOfDelimiters(); rows > 0)
@@ -313,10 +331,18 @@ CardCsv CsvReading::Run() {
     for (int k = 0; k < kFieldCount; ++k) identity[static_cast<std::size_t>(k)] = k;
     SetSources(columns_ && !options_.header ? columns_->Numbers() : identity);
 
+    // Rows after the first may go the quick way where every field takes
+    // its own column and the delimiter is one byte of ASCII.
+    const char delimiter = options_.delimiter.value_or(',');
+    const bool plainRows =
+        !columns_ && (delimiter == '\t' || (delimiter >= 0x20 && delimiter < 0x7F));
     std::vector<CsvValue> values;
     bool first = true;
     try {
-        while (csv_.Next(values)) {
+        for (;;) {
+            if (!first && plainRows && there_.count + out_.cards < kMaxRecordNumber && PlainCard())
+                continue;
+            if (!csv_.Next(values)) break;
             if (first && csv_.delimiterChosen())
                 Explain("line " + std::to_string(values[0].line) +
                         (csv_.delimiter() == ';'
@@ -354,8 +380,8 @@ CardCsv CsvReading::Run() {
 }  // namespace
 
 CardCsv ReadCardCsv(ByteSource& input, const TransferOptions& options, const CardsThere& there,
-                    std::string& records) {
-    CsvReading reader(input, options, there, records);
+                    CardSink& cards) {
+    CsvReading reader(input, options, there, cards);
     return reader.Run();
 }
 

@@ -19,16 +19,13 @@ namespace tabulon::cli {
 
 using CardCsv = CardsRead;
 
-// Appends every card of the input to `records` (283 bytes each, as in the
-// record file), reading it as `options` say: the header becomes the titles
-// where none are set (or with --titles-from-header). Throws InputRefused
-// with every refused value (a broken quote, or the first card past the
-// limit of 32767, ends the reading there) and the notes of how the input
-// was read (its delimiter, a header unlike the titles), ColumnError for columns the
-// input does not have, CommandFailure when the input cannot be read; then
-// `records` holds part of the cards, and the input has been read no further
-// than the row refused last.
+// Puts every card of the input into `cards`, reading it as `options` say: the header becomes the
+// titles where none are set (or with --titles-from-header). Throws InputRefused with every refused
+// value (a broken quote, or the first card past the limit of 32767, ends the reading there) and the
+// notes of how the input was read (its delimiter, a header unlike the titles), ColumnError for
+// columns the input does not have, CommandFailure when the input cannot be read; then `cards` has
+// part of the cards, and the input has been read no further than the row refused last.
 CardCsv ReadCardCsv(ByteSource& input, const TransferOptions& options, const CardsThere& there,
-                    std::string& records);
+                    CardSink& cards);
 
 }  // namespace tabulon::cli

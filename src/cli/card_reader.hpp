@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/card_sink.hpp"
 #include "store/field_titles.hpp"
 
 namespace tabulon::cli {
@@ -30,12 +31,12 @@ struct CardsThere {
 class CardReader {
   public:
     virtual ~CardReader() = default;
-    // Appends every card of the input to `records`, 283 bytes each. Throws
+    // Puts every card of the input into `cards`, as it is read. Throws
     // its format's error naming where the input is wrong, the first card
     // past the limit among them (CSV: InputRefused, ColumnError), or
-    // CommandFailure when the input cannot be read; `records` then holds
-    // part of the cards.
-    virtual CardsRead Read(std::string& records, const CardsThere& there) = 0;
+    // CommandFailure when the input cannot be read (and what the sink
+    // throws); `cards` then has part of the cards.
+    virtual CardsRead Read(CardSink& cards, const CardsThere& there) = 0;
     // Once read: the input held not a byte, as a failed command before a
     // pipe gives. Refused, so that it never replaces every card with none.
     virtual bool InputWasEmpty() const = 0;

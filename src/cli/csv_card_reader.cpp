@@ -4,8 +4,8 @@
 
 namespace tabulon::cli {
 
-CardsRead CsvCardReader::Read(std::string& records, const CardsThere& there) {
-    return ReadCardCsv(bytes_, options_, there, records);
+CardsRead CsvCardReader::Read(CardSink& cards, const CardsThere& there) {
+    return ReadCardCsv(bytes_, options_, there, cards);
 }
 
 }  // namespace tabulon::cli

@@ -14,7 +14,7 @@ class CsvCardReader : public CardReader {
     CsvCardReader(ByteSource& bytes, const TransferOptions& options)
         : bytes_(bytes), options_(options) {}
 
-    CardsRead Read(std::string& records, const CardsThere& there) override;
+    CardsRead Read(CardSink& cards, const CardsThere& there) override;
     bool InputWasEmpty() const override { return bytes_.count() == 0; }
 
   private:

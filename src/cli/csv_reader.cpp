@@ -167,6 +167,14 @@ bool CsvReader::Row() {
     return true;
 }
 
+std::string_view CsvReader::Ahead(std::size_t want) {
+    if (!started_) Start();
+    rowStart_ = pos_;
+    while (end_ - pos_ < want && Fill()) {
+    }
+    return {buffer_.data() + pos_, end_ - pos_};
+}
+
 bool CsvReader::Next(std::vector<CsvValue>& values) {
     values.clear();
     if (!started_) Start();

@@ -44,6 +44,18 @@ class CsvReader {
     // CsvError for a broken quote, CommandFailure when the source does.
     bool Next(std::vector<CsvValue>& values);
 
+    // For a caller that reads rows of a kind it knows straight from the
+    // bytes: those from the next row on, at least `want` of them where the
+    // input holds that many more (the input is read no further than that).
+    // The views of the last row read are no longer valid.
+    std::string_view Ahead(std::size_t want);
+    // Passes over the first `size` bytes of Ahead, which the caller read as
+    // one row on one line, its line end included.
+    void PassRow(std::size_t size) {
+        pos_ += size;
+        ++line_;
+    }
+
     // Known once the first row has been asked for: the delimiter, and
     // whether the first row chose another than a comma.
     char delimiter() const { return delimiter_; }

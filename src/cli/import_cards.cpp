@@ -74,22 +74,28 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
                              "SORT; run SORT in TABULON to bring them back first"};
 
     RequireRead(facts.counterFile);
-    // The new record file: the cards there, then the new ones. Room for as
-    // many as there can be, which costs no memory until written.
-    std::string newRecords;
+    RequireRead(facts.titleFile);
     int base = 0;
+    std::string kept;  // the cards there that the new record file keeps
     if (!options.replace) {
         const AppendPlan plan = PlanAddingCards(facts);
-        newRecords = KeptRecords(old.records.value_or(""), plan);
+        kept = KeptRecords(old.records.value_or(""), plan);
         base = plan.first - 1;
     }
-    newRecords.reserve(static_cast<std::size_t>(kMaxRecordNumber) * kRecordSize);
-
-    RequireRead(facts.titleFile);
     FieldTitles titles;  // what a short title file lacks is code 0, never set
     if (old.titles) old.titles->copy(reinterpret_cast<char*>(titles.bytes.data()), kTitlesSize);
     const CardsThere there{base, HasNoTitles(old.titles) ? nullptr : &titles};
-    CardsRead input = reader.Read(newRecords, there);
+
+    // The new record file is written to its work file as the cards are read,
+    // the card files untouched until the whole input has been read and
+    // checked; a dry run only counts them.
+    CardStore store(dirfd, fs);
+    FileReplacer replacer(store);
+    CardSink counted(kCardsPerBlock);
+    if (!options.dryRun) replacer.RemoveLeftovers();
+    CardSink& cards = options.dryRun ? counted : replacer.WriteAsTheyCome(kRecordFile);
+    cards.AddCards(kept);
+    CardsRead input = reader.Read(cards, there);
     // Not a byte, as a failed command before a pipe gives: refused, so that
     // it never replaces every card with none.
     if (reader.InputWasEmpty()) throw CommandFailure{"the input is empty"};
@@ -104,13 +110,8 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
     outcome.joined = input.joined;
     outcome.notes = std::move(input.notes);
     if (options.dryRun) return outcome;
-
-    CardStore store(dirfd, fs);
-    FileReplacer replacer(store);
-    replacer.RemoveLeftovers();
     if (!options.replace && input.cards == 0 && !input.titles) return outcome;
-    ReplaceCardFiles(replacer, old,
-                     {std::move(newRecords), input.titles, static_cast<std::int16_t>(total)});
+    ReplaceCardFiles(replacer, old, {std::nullopt, input.titles, static_cast<std::int16_t>(total)});
     return outcome;
 }
 

@@ -32,10 +32,10 @@ std::string Where(const VcardValue& value) {
 class VcardReading {
   public:
     VcardReading(ByteSource& input, const TransferOptions& options, const CardsThere& there,
-                 std::string& records)
+                 CardSink& cards)
         : options_(options),
           there_(there),
-          records_(records),
+          cards_(cards),
           text_(input, options.encoding),
           joined_(WithLinesJoined(options)),
           coder_(joined_, text_.characterSet()),
@@ -53,7 +53,7 @@ class VcardReading {
 
     const TransferOptions& options_;
     const CardsThere& there_;
-    std::string& records_;
+    CardSink& cards_;
     InputText text_;
     const TransferOptions joined_;
     ValueCoder coder_;
@@ -96,9 +96,7 @@ bool VcardReading::Code(const VcardValue& value, std::uint8_t* out, std::size_t 
 }
 
 void VcardReading::Card(const FieldValues& fields) {
-    const std::size_t start = records_.size();
-    records_.resize(start + kRecordSize);
-    auto* card = reinterpret_cast<std::uint8_t*>(records_.data() + start);
+    std::uint8_t* card = cards_.Add();
     for (int k = 1; k <= kFieldCount; ++k) {
         const auto width = static_cast<std::size_t>(CardRecord::Width(k));
         std::uint8_t* at = card + CardRecord::Offset(k);
@@ -188,8 +186,8 @@ CardsRead VcardReading::Run() {
 
 }  // namespace
 
-CardsRead VcardCardReader::Read(std::string& records, const CardsThere& there) {
-    VcardReading reading(bytes_, options_, there, records);
+CardsRead VcardCardReader::Read(CardSink& cards, const CardsThere& there) {
+    VcardReading reading(bytes_, options_, there, cards);
     return reading.Run();
 }
 

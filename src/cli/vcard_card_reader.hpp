@@ -19,7 +19,7 @@ class VcardCardReader : public CardReader {
 
     // Throws InputRefused with every refused value and the first thing
     // that is not vCard, ColumnError for the columns.
-    CardsRead Read(std::string& records, const CardsThere& there) override;
+    CardsRead Read(CardSink& cards, const CardsThere& there) override;
     bool InputWasEmpty() const override { return bytes_.count() == 0; }
 
   private:

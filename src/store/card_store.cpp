@@ -234,6 +234,21 @@ Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::si
     RaiseFileErrno(failure, f.name);
 }
 
+void CardStore::WritePiece(Slot slot, long offset, const void* buf, std::size_t n) {
+    OpenFile& f = Require(slot);
+    if (f.text()) Raise(code::kBadFileMode);
+    if (f.use == Use::ReadOnlyRecords)
+        Raise(code::kPermissionDenied, f.name, "opened for reading only");
+    if (offset < 0) Raise(code::kIllegalFunctionCall);
+    WriteAll(fs_, f.fd, buf, n, static_cast<off_t>(offset), f.name);
+    fs_.StartWriteBack(f.fd, static_cast<off_t>(offset), static_cast<off_t>(n));
+}
+
+void CardStore::SyncData(Slot slot) {
+    OpenFile& f = Require(slot);
+    if (fs_.FDataSync(f.fd) != 0) RaiseFileErrno(errno, f.name);
+}
+
 int CardStore::PutBack(int fd, const Overwritten& written, std::size_t done) {
     std::size_t restored = 0;
     int failure = TryWriteAll(fs_, fd, written.bytes.data(), std::min(written.bytes.size(), done),

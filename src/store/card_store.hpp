@@ -89,6 +89,12 @@ class CardStore {
     // long write has the disk's write-back started as it goes).
     void ReadRaw(Slot slot, long offset, void* buf, std::size_t n);
     Overwritten WriteRaw(Slot slot, long offset, const void* buf, std::size_t n);
+    // A work file (one CreateRecords made) written as its content comes:
+    // each piece has the disk's write-back started at once, and SyncData
+    // makes the whole durable at its end. A failure is only raised: the
+    // work file is the caller's to discard.
+    void WritePiece(Slot slot, long offset, const void* buf, std::size_t n);
+    void SyncData(Slot slot);
     // Puts back what a write to the slot's file replaced, and syncs it.
     void TakeBack(Slot slot, const Overwritten& written);
     // Closes the slot after a write; when the close reports a failure, the

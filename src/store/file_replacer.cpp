@@ -23,6 +23,27 @@ std::string Why(const RunError& e) {
 
 }  // namespace
 
+// Each full block of cards written on at the end of the work file.
+class FileReplacer::WorkFileSink : public CardSink {
+  public:
+    WorkFileSink(CardStore& store, std::string work)
+        : CardSink(kCardsPerBlock), store_(store), work_(std::move(work)) {}
+
+  private:
+    void HandOn(std::string_view cards) override {
+        try {
+            store_.WritePiece(Slot::Second, offset_, cards.data(), cards.size());
+        } catch (const RunError& e) {
+            Fail(e, "writing " + work_, kUnchanged);
+        }
+        offset_ += static_cast<long>(cards.size());
+    }
+
+    CardStore& store_;
+    std::string work_;
+    long offset_ = 0;
+};
+
 void FileReplacer::RemoveLeftovers() {
     for (const WorkFileName& work : WorkFiles()) {
         if (work.of == WorkFileOf::Sort) continue;  // SORT's may be the only copy of the cards
@@ -34,8 +55,11 @@ void FileReplacer::RemoveLeftovers() {
     }
 }
 
+FileReplacer::FileReplacer(CardStore& store) : store_(store) {}
+
 FileReplacer::~FileReplacer() {
     if (committed_) return;
+    if (!writing_.empty()) Discard({writing_, std::nullopt, std::nullopt});
     for (const Replacement& r : files_) Discard(r);
 }
 
@@ -73,6 +97,31 @@ void FileReplacer::Prepare(const char* name, std::string bytes, std::optional<st
         Fail(e, "writing " + WorkFileFor(r.name), kUnchanged);
     }
     files_.push_back(std::move(r));
+}
+
+CardSink& FileReplacer::WriteAsTheyCome(const char* name) {
+    writing_ = name;
+    const std::string work = WorkFileFor(writing_);
+    try {
+        if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
+        store_.CreateRecords(Slot::Second, work.c_str(), 1);
+    } catch (const RunError& e) {
+        Fail(e, "writing " + work, kUnchanged);
+    }
+    sink_ = std::make_unique<WorkFileSink>(store_, work);
+    return *sink_;
+}
+
+void FileReplacer::PrepareWritten(std::optional<std::string> old) {
+    sink_->Finish();
+    try {
+        store_.SyncData(Slot::Second);
+        store_.Close(Slot::Second);
+    } catch (const RunError& e) {
+        Fail(e, "writing " + WorkFileFor(writing_), kUnchanged);
+    }
+    files_.push_back({writing_, std::move(old), std::nullopt});
+    writing_.clear();
 }
 
 void FileReplacer::PrepareCounter(std::int16_t value, std::optional<std::string> old) {

@@ -13,10 +13,12 @@
 // files are unchanged.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "store/card_sink.hpp"
 #include "store/card_store.hpp"
 
 namespace tabulon {
@@ -24,7 +26,7 @@ namespace tabulon {
 class FileReplacer {
   public:
     // The store's second slot is used for the work files.
-    explicit FileReplacer(CardStore& store) : store_(store) {}
+    explicit FileReplacer(CardStore& store);
     // Removes the work files of a replacement that did not happen.
     ~FileReplacer();
     FileReplacer(const FileReplacer&) = delete;
@@ -37,6 +39,14 @@ class FileReplacer {
     // old: the file's content now (nullopt when it does not exist), to put
     // back on a failure. Nothing is replaced when either fails.
     void Prepare(const char* name, std::string bytes, std::optional<std::string> old);
+    // The new content of the record file `name` written to its work file
+    // as the cards come, through the sink returned (a block at a time), so
+    // that no copy of the whole file is held; PrepareWritten then takes it
+    // at its place in the order, as Prepare would. The work file goes with
+    // the replacement if it does not happen.
+    CardSink& WriteAsTheyCome(const char* name);
+    // The last block written and the whole synced.
+    void PrepareWritten(std::optional<std::string> old);
     // The counter set to `value` at this point of the order. A second one
     // puts back the first one's value, and its work file, which has the same
     // name, is written when the first has been renamed into place.
@@ -64,8 +74,12 @@ class FileReplacer {
     // Puts back what was replaced; says what could not be, or "".
     std::string PutBack();
 
+    class WorkFileSink;
+
     CardStore& store_;
     std::vector<Replacement> files_;
+    std::string writing_;  // the file WriteAsTheyCome is writing, until it is prepared
+    std::unique_ptr<WorkFileSink> sink_;
     bool committed_ = false;
 };
 

@@ -29,7 +29,10 @@ void ReplaceCardFiles(FileReplacer& replacer, const CardFileContents& old, NewCa
     const bool counterFirst = !counterNow || *counterNow > total;
     const int between = std::min(count, total);
     if (counterFirst) replacer.PrepareCounter(static_cast<std::int16_t>(between), old.counter);
-    replacer.Prepare(kRecordFile, std::move(next.records), old.records);
+    if (next.records)
+        replacer.Prepare(kRecordFile, std::move(*next.records), old.records);
+    else
+        replacer.PrepareWritten(old.records);
     if (next.titles)
         replacer.Prepare(
             kTitleFile,

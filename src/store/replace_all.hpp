@@ -21,9 +21,10 @@ namespace tabulon {
 
 // What the card files become.
 struct NewCardFiles {
-    std::string records;                // whole cards
-    std::optional<FieldTitles> titles;  // nullopt: the title file stays as it is
-    std::int16_t counter = 0;           // at most the cards in `records`
+    std::optional<std::string> records;  // whole cards; nullopt: written as they came
+                                         // (FileReplacer::WriteAsTheyCome)
+    std::optional<FieldTitles> titles;   // nullopt: the title file stays as it is
+    std::int16_t counter = 0;            // at most the cards in `records`
 };
 
 // old: the files as they are now, which a failure puts back. A failure is

@@ -8,6 +8,7 @@
 
 #include "cli/card_csv_reader.hpp"
 #include "cli/column_list.hpp"
+#include "store/card_sink.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -33,9 +34,10 @@ struct Read {
 // into a directory without titles unless `there` says otherwise.
 Read ReadCards(std::string_view text, const TransferOptions& options, std::size_t chunk = SIZE_MAX,
                const CardsThere& there = {}) {
-    std::string records;
+    CardSink sink;
+    const std::string& records = sink.held();
     StringSource source(text, chunk);
-    Read r{ReadCardCsv(source, options, there, records), {}};
+    Read r{ReadCardCsv(source, options, there, sink), {}};
     EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
     for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
         CardRecord card;
@@ -555,9 +557,10 @@ TEST(CardCsvReader, TheLimitStopsTheReading) {
     for (const int before : {0, 32766, kMaxRecordNumber}) {
         SCOPED_TRACE(before);
         EndlessRows input;
-        std::string records;
+        CardSink sink;
+        const std::string& records = sink.held();
         try {
-            ReadCardCsv(input, {}, {before, nullptr}, records);
+            ReadCardCsv(input, {}, {before, nullptr}, sink);
             ADD_FAILURE() << "no error";
         } catch (const InputRefused& refused) {
             EXPECT_EQ(refused.refusals.Lines(),
@@ -572,9 +575,9 @@ TEST(CardCsvReader, TheLimitStopsTheReading) {
     // Every row refused: the limit stops the reading all the same, and only
     // the first refusals are kept.
     EndlessRows input('\xFF');
-    std::string records;
+    CardSink sink;
     try {
-        ReadCardCsv(input, {}, {}, records);
+        ReadCardCsv(input, {}, {}, sink);
         ADD_FAILURE() << "no error";
     } catch (const InputRefused& refused) {
         // The header, every card, and the first card too many.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/card_csv_reader.hpp"
+#include "store/card_sink.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -28,9 +29,10 @@ Read ReadWith(std::string_view list, std::string_view text, bool header = true) 
         TransferOptions options;
         options.header = header;
         options.columns = std::string(list);
-        std::string records;
+        CardSink sink;
+        const std::string& records = sink.held();
         StringSource source(text);
-        ReadCardCsv(source, options, {}, records);
+        ReadCardCsv(source, options, {}, sink);
         for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
             std::vector<std::string> card;
             for (int k = 1; k <= kFieldCount; ++k) {

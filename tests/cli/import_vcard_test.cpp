@@ -18,6 +18,7 @@
 #include "cli/vcard_reader.hpp"
 #include "cli/vcard_styles.hpp"
 #include "store/card_record.hpp"
+#include "store/card_sink.hpp"
 #include "store/field_titles.hpp"
 #include "support/temp_dir.hpp"
 
@@ -159,9 +160,9 @@ std::string Refused(const std::string& input, const TransferOptions& options,
                     const CardsThere& there = {}) {
     StringSource source(input);
     VcardCardReader reader(source, options);
-    std::string records;
+    CardSink sink;
     try {
-        reader.Read(records, there);
+        reader.Read(sink, there);
     } catch (const InputRefused& refused) {
         std::string lines;
         for (const std::string& line : refused.refusals.Lines()) lines += line + "\n";

@@ -1,0 +1,51 @@
+#pragma once
+// Where a reader of cards puts them as it reads them, 283 bytes each in the
+// record file's form. A sink holds every card, or only a block of them at a
+// time, handing each full block on (import writes them to the new record
+// file as they come, so that it needs no memory for the whole file).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+// The cards in a MiB, less a little: a block that a sink hands on whole.
+inline constexpr std::size_t kCardsPerBlock = 3705;
+
+class CardSink {
+  public:
+    // Holds every card: held() has them all.
+    CardSink() = default;
+    // Holds at most `blockCards` at a time; a full block is handed on.
+    explicit CardSink(std::size_t blockCards) : blockCards_(blockCards) {}
+    virtual ~CardSink() = default;
+    CardSink(const CardSink&) = delete;
+    CardSink& operator=(const CardSink&) = delete;
+
+    // Room for one more card at the end, its bytes unset: valid until the
+    // next call. Throws what handing a block on throws.
+    std::uint8_t* Add();
+    // Takes back the card Add gave last.
+    void DropLast();
+    // Whole cards at the end.
+    void AddCards(std::string_view cards);
+    // Hands on what is held, for a sink that holds a block at a time.
+    void Finish();
+
+    std::int64_t count() const { return count_; }
+    // The cards not handed on yet.
+    const std::string& held() const { return held_; }
+
+  private:
+    // What becomes of a full block: by default it is forgotten, for a sink
+    // that only counts (a dry run).
+    virtual void HandOn(std::string_view cards);
+
+    std::size_t blockCards_ = SIZE_MAX;
+    std::string held_;
+    std::int64_t count_ = 0;
+};
+
+}  // namespace tabulon
