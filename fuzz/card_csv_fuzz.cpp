@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CardSink sink;
 
-    const std::string& records = sink.held();
     CardCsv read;
     try {
         StringSource source(text, (flags & 64) != 0 ? 1 : SIZE_MAX);
@@ -63,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
+    const std::string records(sink.held());
     if (records.size() != static_cast<std::size_t>(read.cards) * kRecordSize) std::abort();
 
     std::string again;
@@ -77,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     back.header = read.titles.has_value();
     back.truncate = false;
     CardSink backSink;
-    const std::string& backRecords = backSink.held();
     StringSource written(again);
     const CardCsv reread = ReadCardCsv(written, back, {}, backSink);  // must not throw
-    if (backRecords != records || reread.titles != read.titles) std::abort();
+    if (backSink.held() != records || reread.titles != read.titles) std::abort();
     return 0;
 }

@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         1 + std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r');
 
     CardSink sink;
-    const std::string& records = sink.held();
     try {
         StringSource source(text, (flags & 4) != 0 ? 1 : SIZE_MAX);
         VcardCardReader reader(source, options);
@@ -58,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    const std::string records(sink.held());
     std::string again;
     for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
         CardRecord card;
@@ -65,11 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AppendVcard(again, card, VcardMapping());
     }
     CardSink backSink;
-    const std::string& backRecords = backSink.held();
     StringSource written(again);
     const TransferOptions plain;
     VcardCardReader back(written, plain);
     back.Read(backSink, {});  // must not throw
-    if (backRecords != records) std::abort();
+    if (backSink.held() != records) std::abort();
     return 0;
 }

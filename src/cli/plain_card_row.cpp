@@ -1,7 +1,12 @@
 #include "cli/plain_card_row.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/byte_words.hpp"
 #include "base/cp437.hpp"
@@ -14,12 +19,13 @@ namespace {
 // U+0080 its UTF-8 form is two bytes, the first 0xC2 to 0xCB.
 constexpr char32_t kFirstLatin = 0x80;
 constexpr char32_t kEndOfLatin = 0x300;
+using LatinTable = std::array<std::uint8_t, kEndOfLatin - kFirstLatin>;
 
 // The code page 437 code of each character from U+0080 to U+02FF; 0 for
 // none (no character there has code 0).
-const std::array<std::uint8_t, kEndOfLatin - kFirstLatin>& LatinCodes() {
-    static const auto codes = [] {
-        std::array<std::uint8_t, kEndOfLatin - kFirstLatin> c{};
+const LatinTable& LatinCodes() {
+    static const LatinTable codes = [] {
+        LatinTable c{};
         for (char32_t ch = kFirstLatin; ch < kEndOfLatin; ++ch)
             c[ch - kFirstLatin] = cp437::FromUnicode(ch).value_or(0);
         return c;
@@ -27,64 +33,52 @@ const std::array<std::uint8_t, kEndOfLatin - kFirstLatin>& LatinCodes() {
     return codes;
 }
 
-// One value's codes into its field, eight plain bytes at a time.
-class FieldWriter {
-  public:
-    FieldWriter(const char*& at, const char* end, std::uint8_t* out, std::size_t width)
-        : at_(at), end_(end), out_(out), width_(width) {}
+// Values go in pieces of this many bytes, tested and copied at once.
+constexpr std::size_t kPiece = 16;
 
-    // Copies the run of printable ASCII that holds neither `a` nor `b`, as
-    // far as the field has room; stops at the first other byte.
-    void CopyPlain(char a, char b) {
-        while (end_ - at_ >= 8) {
-            const std::uint64_t word = byte_words::LoadFirstLow(at_);
-            const std::uint64_t stops = byte_words::NotPrintableAscii(word) |
-                                        byte_words::Zeros(word ^ byte_words::Spread(a)) |
-                                        byte_words::Zeros(word ^ byte_words::Spread(b));
-            const std::size_t plain = stops == 0 ? 8 : byte_words::BytesBefore(stops);
-            if (n_ + plain > width_) return;  // the bytes one at a time find its end
-            // Whole words where there is room: what lies past the run is
-            // written over next, by a code or by the blanks.
-            if (n_ + 8 <= width_)
-                std::memcpy(out_ + n_, at_, 8);
-            else
-                std::memcpy(out_ + n_, at_, plain);
-            n_ += plain;
-            at_ += plain;
-            if (plain < 8) return;
-        }
+// How many of the kPiece bytes at `at` are printable ASCII other than
+// `stop`, before the first that is not.
+std::size_t PlainBytes(const char* at, char stop) {
+#if defined(__SSE2__)
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Bytes from 0x80 are negative as signed bytes: below 0x20 with the controls.
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
+                                                    _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F))),
+                                       _mm_cmpeq_epi8(x, _mm_set1_epi8(stop)));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    return marks == 0 ? kPiece : static_cast<std::size_t>(std::countr_zero(marks));
+#else
+    for (std::size_t half = 0; half < kPiece; half += 8) {
+        const std::uint64_t word = byte_words::LoadFirstLow(at + half);
+        const std::uint64_t marks = byte_words::NotPrintableAscii(word) |
+                                    byte_words::Zeros(word ^ byte_words::Spread(stop));
+        if (marks != 0) return half + byte_words::BytesBefore(marks);
     }
-    // One character; false when it is not plain or the field is full.
-    bool Put(const std::array<std::uint8_t, kEndOfLatin - kFirstLatin>& latin) {
-        if (n_ == width_) return false;
-        const auto first = static_cast<std::uint8_t>(*at_);
-        if (first >= 0x20 && first < 0x7F) {
-            out_[n_++] = first;
-            ++at_;
-            return true;
-        }
-        if (first < 0xC2 || first > 0xCB || end_ - at_ < 2) return false;
-        const auto second = static_cast<std::uint8_t>(at_[1]);
-        if ((second & 0xC0) != 0x80) return false;
-        const char32_t ch = static_cast<char32_t>(((first & 0x1F) << 6) | (second & 0x3F));
-        const std::uint8_t code = latin[ch - kFirstLatin];
-        if (code == 0) return false;
-        out_[n_++] = code;
-        at_ += 2;
-        return true;
-    }
-    void PutQuote() { out_[n_++] = '"'; }
-    bool Full() const { return n_ == width_; }
-    bool Empty() const { return n_ == 0; }
-    void Blank() { std::memset(out_ + n_, ' ', width_ - n_); }
+    return kPiece;
+#endif
+}
 
-  private:
-    const char*& at_;
-    const char* end_;
-    std::uint8_t* out_;
-    std::size_t width_;
-    std::size_t n_ = 0;
-};
+// One character of a value that is not plain ASCII: a letter below U+0300
+// that code page 437 has, as its code. False for any other.
+bool PutLatin(const char*& at, const char* end, std::uint8_t* out, std::size_t& n) {
+    const auto first = static_cast<std::uint8_t>(*at);
+    if (first < 0xC2 || first > 0xCB || end - at < 2) return false;
+    const auto second = static_cast<std::uint8_t>(at[1]);
+    if ((second & 0xC0) != 0x80) return false;
+    const auto ch = static_cast<char32_t>(((first & 0x1F) << 6) | (second & 0x3F));
+    const std::uint8_t code = LatinCodes()[ch - kFirstLatin];
+    if (code == 0) return false;
+    out[n++] = code;
+    at += 2;
+    return true;
+}
+
+// Blanks from `from` to the field's end, a piece at a time: what lies past
+// the field is written again after.
+void BlankFrom(std::uint8_t* from, std::size_t count) {
+    static constexpr char kBlanks[kPiece + 1] = "                ";
+    for (std::size_t i = 0; i < count; i += kPiece) std::memcpy(from + i, kBlanks, kPiece);
+}
 
 }  // namespace
 
@@ -92,40 +86,66 @@ std::size_t ReadPlainCardRow(std::string_view ahead, char delimiter, std::uint8_
     const char* at = ahead.data();
     const char* const end = at + ahead.size();
     if (at == end || *at == '\r' || *at == '\n') return 0;  // empty lines are the reader's
-    const auto& latin = LatinCodes();
+    // The card is made here, with room past its end, so that a value and its
+    // blanks go in whole pieces over what comes after them, which is
+    // written later.
+    std::uint8_t made[kRecordSize + kPiece];
     bool anyText = false;  // a row of only delimiters is passed over, not a card
     std::size_t field = 0;
     for (;; ++field) {
         if (field == kFieldCount) return 0;  // more values than fields
-        FieldWriter value(at, end, card + kFieldOffsets[field],
-                          static_cast<std::size_t>(kFieldWidths[field]));
+        std::uint8_t* const out = made + kFieldOffsets[field];
+        const auto width = static_cast<std::size_t>(kFieldWidths[field]);
+        std::size_t n = 0;
         if (at < end && *at == '"') {
             anyText = true;
             ++at;
             for (;;) {
-                value.CopyPlain('"', '"');
-                if (end - at < 2) return 0;  // a doubled quote is told only by what follows
-                if (*at != '"') {
-                    if (!value.Put(latin)) return 0;
-                } else if (at[1] == '"') {
-                    if (value.Full()) return 0;
-                    value.PutQuote();
-                    at += 2;
-                } else {
-                    ++at;  // the closing quote
-                    break;
+                if (end - at >= static_cast<std::ptrdiff_t>(kPiece)) {
+                    const std::size_t plain = PlainBytes(at, '"');
+                    std::memcpy(out + n, at, kPiece);
+                    n += plain;
+                    at += plain;
+                    if (n > width) return 0;
+                    if (plain == kPiece) continue;
                 }
+                if (end - at < 2) return 0;  // a doubled quote is told only by what follows
+                if (*at == '"') {
+                    if (at[1] != '"') {
+                        ++at;  // the closing quote
+                        break;
+                    }
+                    out[n++] = '"';
+                    at += 2;
+                } else if (static_cast<std::uint8_t>(*at - 0x20) < 0x5F) {
+                    out[n++] = static_cast<std::uint8_t>(*at++);  // near the end of what is read
+                } else if (!PutLatin(at, end, out, n)) {
+                    return 0;
+                }
+                if (n > width) return 0;
             }
         } else {
             for (;;) {
-                value.CopyPlain(delimiter, delimiter);
+                if (end - at >= static_cast<std::ptrdiff_t>(kPiece)) {
+                    const std::size_t plain = PlainBytes(at, delimiter);
+                    std::memcpy(out + n, at, kPiece);
+                    n += plain;
+                    at += plain;
+                    if (n > width) return 0;
+                    if (plain == kPiece) continue;
+                }
                 if (at == end) return 0;
                 if (*at == delimiter || *at == '\r' || *at == '\n') break;
-                if (!value.Put(latin)) return 0;
+                if (static_cast<std::uint8_t>(*at - 0x20) < 0x5F) {
+                    out[n++] = static_cast<std::uint8_t>(*at++);
+                } else if (!PutLatin(at, end, out, n)) {
+                    return 0;
+                }
+                if (n > width) return 0;
             }
-            anyText = anyText || !value.Empty();
+            anyText = anyText || n > 0;
         }
-        value.Blank();
+        BlankFrom(out + n, width - n);
         if (at == end) return 0;
         if (*at == delimiter) {
             ++at;
@@ -141,8 +161,9 @@ std::size_t ReadPlainCardRow(std::string_view ahead, char delimiter, std::uint8_
         break;
     }
     if (!anyText && field > 0) return 0;
-    for (std::size_t k = field + 1; k < kFieldCount; ++k)
-        std::memset(card + kFieldOffsets[k], ' ', static_cast<std::size_t>(kFieldWidths[k]));
+    const auto filled = static_cast<std::size_t>(kFieldOffsets[field] + kFieldWidths[field]);
+    std::memcpy(card, made, filled);
+    std::memset(card + filled, ' ', kRecordSize - filled);
     return static_cast<std::size_t>(at - ahead.data());
 }
 

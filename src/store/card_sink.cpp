@@ -1,38 +1,36 @@
 #include "store/card_sink.hpp"
 
+#include <algorithm>
 #include <cstring>
-
-#include "store/card_record.hpp"
 
 namespace tabulon {
 
-std::uint8_t* CardSink::Add() {
-    constexpr std::size_t size = kRecordSize;
-    if (held_.size() / size >= blockCards_) {
-        HandOn(held_);
-        held_.clear();
-    }
-    if (held_.capacity() < held_.size() + size && blockCards_ != SIZE_MAX)
-        held_.reserve(blockCards_ * size);
-    held_.resize(held_.size() + size);
-    ++count_;
-    return reinterpret_cast<std::uint8_t*>(held_.data() + held_.size() - size);
-}
+CardSink::CardSink(std::size_t blockCards) : blockCards_(blockCards) {}
 
-void CardSink::DropLast() {
-    held_.resize(held_.size() - kRecordSize);
-    --count_;
+void CardSink::MakeRoom() {
+    if (blockCards_ > 0 && room_ == blockCards_) {
+        HandOn(held());
+        held_ = 0;
+        return;
+    }
+    // Fresh memory is left unset: every byte of a card is written before it
+    // is handed on.
+    const std::size_t room = blockCards_ > 0 ? blockCards_ : std::max<std::size_t>(64, room_ * 2);
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kCardSize * room);
+    if (held_ > 0) std::memcpy(bytes.get(), bytes_.get(), kCardSize * held_);
+    bytes_ = std::move(bytes);
+    room_ = room;
 }
 
 void CardSink::AddCards(std::string_view cards) {
-    for (std::size_t at = 0; at + kRecordSize <= cards.size(); at += kRecordSize)
-        std::memcpy(Add(), cards.data() + at, kRecordSize);
+    for (std::size_t at = 0; at + kCardSize <= cards.size(); at += kCardSize)
+        std::memcpy(Add(), cards.data() + at, kCardSize);
 }
 
 void CardSink::Finish() {
-    if (blockCards_ == SIZE_MAX || held_.empty()) return;
-    HandOn(held_);
-    held_.clear();
+    if (blockCards_ == 0 || held_ == 0) return;
+    HandOn(held());
+    held_ = 0;
 }
 
 void CardSink::HandOn(std::string_view) {}

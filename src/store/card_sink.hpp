@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
+
+#include "store/card_record.hpp"
 
 namespace tabulon {
 
@@ -19,16 +21,24 @@ class CardSink {
     // Holds every card: held() has them all.
     CardSink() = default;
     // Holds at most `blockCards` at a time; a full block is handed on.
-    explicit CardSink(std::size_t blockCards) : blockCards_(blockCards) {}
+    explicit CardSink(std::size_t blockCards);
     virtual ~CardSink() = default;
     CardSink(const CardSink&) = delete;
     CardSink& operator=(const CardSink&) = delete;
 
     // Room for one more card at the end, its bytes unset: valid until the
-    // next call. Throws what handing a block on throws.
-    std::uint8_t* Add();
+    // next call. Throws what handing a block on throws. Called for every
+    // card of an import, so it is kept small.
+    std::uint8_t* Add() {
+        if (held_ == room_) MakeRoom();
+        ++count_;
+        return bytes_.get() + kCardSize * held_++;
+    }
     // Takes back the card Add gave last.
-    void DropLast();
+    void DropLast() {
+        --held_;
+        --count_;
+    }
     // Whole cards at the end.
     void AddCards(std::string_view cards);
     // Hands on what is held, for a sink that holds a block at a time.
@@ -36,15 +46,24 @@ class CardSink {
 
     std::int64_t count() const { return count_; }
     // The cards not handed on yet.
-    const std::string& held() const { return held_; }
+    std::string_view held() const {
+        return {reinterpret_cast<const char*>(bytes_.get()), kCardSize * held_};
+    }
 
   private:
+    static constexpr std::size_t kCardSize = kRecordSize;
+
+    // Hands on a full block, or makes the room of a sink that holds every
+    // card twice as large.
+    void MakeRoom();
     // What becomes of a full block: by default it is forgotten, for a sink
     // that only counts (a dry run).
     virtual void HandOn(std::string_view cards);
 
-    std::size_t blockCards_ = SIZE_MAX;
-    std::string held_;
+    std::size_t blockCards_ = 0;  // 0: every card is held
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t room_ = 0;  // in cards
+    std::size_t held_ = 0;
     std::int64_t count_ = 0;
 };
 

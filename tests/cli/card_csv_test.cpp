@@ -35,9 +35,9 @@ struct Read {
 Read ReadCards(std::string_view text, const TransferOptions& options, std::size_t chunk = SIZE_MAX,
                const CardsThere& there = {}) {
     CardSink sink;
-    const std::string& records = sink.held();
     StringSource source(text, chunk);
     Read r{ReadCardCsv(source, options, there, sink), {}};
+    const std::string_view records = sink.held();
     EXPECT_EQ(records.size(), static_cast<std::size_t>(r.csv.cards) * kRecordSize);
     for (std::size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize) {
         CardRecord card;
@@ -558,7 +558,6 @@ TEST(CardCsvReader, TheLimitStopsTheReading) {
         SCOPED_TRACE(before);
         EndlessRows input;
         CardSink sink;
-        const std::string& records = sink.held();
         try {
             ReadCardCsv(input, {}, {before, nullptr}, sink);
             ADD_FAILURE() << "no error";
@@ -569,7 +568,7 @@ TEST(CardCsvReader, TheLimitStopsTheReading) {
                           ": the cards would number 32768, past the limit of 32767"});
         }
         const auto room = static_cast<std::size_t>(kMaxRecordNumber - before);
-        EXPECT_EQ(records.size(), room * kRecordSize);
+        EXPECT_EQ(sink.held().size(), room * kRecordSize);
         EXPECT_LE(input.count(), (room + 2) * 2 + (1 << 16));
     }
     // Every row refused: the limit stops the reading all the same, and only

@@ -30,9 +30,9 @@ Read ReadWith(std::string_view list, std::string_view text, bool header = true) 
         options.header = header;
         options.columns = std::string(list);
         CardSink sink;
-        const std::string& records = sink.held();
         StringSource source(text);
         ReadCardCsv(source, options, {}, sink);
+        const std::string records(sink.held());
         for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
             std::vector<std::string> card;
             for (int k = 1; k <= kFieldCount; ++k) {

@@ -32,7 +32,7 @@ std::optional<std::string> GeneralCard(const std::string& row, char delimiter) {
     } catch (const InputRefused&) {
         return std::nullopt;
     }
-    return sink.held();
+    return std::string(sink.held());
 }
 
 // Whatever the quick way takes, it takes as the general way does: the same
