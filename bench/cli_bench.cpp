@@ -1,9 +1,8 @@
 // The command line on 32767 cards, each paired round by round with its floor
 // as a whole process: export to a file against `cat` of the record file to
 // the same place, and import into an empty directory against the CSV read
-// and written with its sync (dd conv=fsync). Their budgets (1.5x and 2x) are
-// shown as figures until the CSV reader and the character coding now being
-// rewritten are in. Peak memory is each program's own.
+// and written with its sync (dd conv=fsync), with budgets of 1.5x and 2x.
+// Peak memory is each program's own.
 //   cli_bench TABULON-BINARY
 
 #include <fcntl.h>
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
                                                "status=none"},
                                               "/dev/null", work));
             }),
-        "the CSV read and written, synced (dd)", 2.0, Enforced::NotYet);
+        "the CSV read and written, synced (dd)", 2.0);
     const bool made = fs::exists(records) && fs::file_size(records) == 283ull * kCards;
     if (!made)
         report.Check("import of a 32767-row CSV", false, "no record file of 32767 cards",
