@@ -8,14 +8,7 @@
 #include "base/utf8.hpp"
 
 namespace tabulon::cli {
-namespace {
 
-struct Utf8Form {
-    char bytes[4];
-    std::uint8_t length;
-};
-
-// The UTF-8 form of every code, made once: export writes many cards.
 const std::array<Utf8Form, 256>& Utf8Forms() {
     static const std::array<Utf8Form, 256> forms = [] {
         std::array<Utf8Form, 256> f{};
@@ -29,8 +22,6 @@ const std::array<Utf8Form, 256>& Utf8Forms() {
     }();
     return forms;
 }
-
-}  // namespace
 
 std::string_view TrimStored(std::string_view stored) {
     std::size_t end = stored.size();
@@ -58,6 +49,10 @@ bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, c
         const auto code = static_cast<std::uint8_t>(c);
         if (code >= 0x20 && code < 0x7F) {
             if (c != stopA && c != stopB) continue;
+            out.resize(mark);
+            return false;
+        }
+        if (code == 0 && (stopA == ' ' || stopB == ' ')) {  // it is written as a blank
             out.resize(mark);
             return false;
         }

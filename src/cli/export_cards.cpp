@@ -1,5 +1,6 @@
 #include "cli/export_cards.hpp"
 
+#include <memory>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -99,20 +100,38 @@ ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions
         ExportRows rows(a, fields);
         std::string out;
         if (!vcard) rows.Header(out, files.titles());
+        // The one-pass writer's rows of a batch go out from a buffer of their
+        // own, made once and written over for each batch.
+        const CsvRowWriter* const onePass = rows.OnePass();
+        std::unique_ptr<char[]> batchRows;
+        if (onePass)
+            batchRows = std::make_unique_for_overwrite<char[]>(
+                static_cast<std::size_t>(kCardsPerRead) * onePass->RowRoom());
 
         NumberedCards cards(files.records(), kCardsPerRead);
         try {
             int number = 0;
             for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
+                char* rowsEnd = batchRows.get();
                 for (const CardRecord& card : batch) {
                     ++number;
                     if (choose && !choose(card)) continue;
-                    if (vcard) {
+                    if (onePass) {
+                        rowsEnd = onePass->Write(rowsEnd, card, number);
+                        ++outcome.written;
+                    } else if (vcard) {
                         AppendVcard(out, card, mapping);
                         ++outcome.written;
                     } else if (rows.Card(out, card, number)) {
                         ++outcome.written;
                     }
+                }
+                if (onePass) {
+                    if ((outcome.status = output.Flush(out)) != 0) return outcome;  // the header
+                    const auto size = static_cast<std::size_t>(rowsEnd - batchRows.get());
+                    if ((outcome.status = output.Send({batchRows.get(), size})) != 0)
+                        return outcome;
+                    continue;
                 }
                 if (!rows.Streams()) continue;
                 if ((outcome.status = output.Add(out)) != 0) return outcome;

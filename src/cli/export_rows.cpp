@@ -12,6 +12,7 @@ namespace tabulon::cli {
 
 ExportRows::ExportRows(const TransferOptions& options, std::span<const int> fields)
     : options_(options), fields_(fields), delimiter_(options.delimiter.value_or(',')) {
+    if (CsvRowWriter::Fits(options)) onePass_.emplace(delimiter_, fields, options.numbers);
     if (options.encoding.empty()) return;
     encoder_.emplace(options.encoding, options.transliterate);
     if (!options.transliterate) probe_.emplace(options.encoding, false);

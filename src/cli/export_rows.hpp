@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv_row_writer.hpp"
 #include "cli/text_encoder.hpp"
 #include "cli/transfer_options.hpp"
 #include "store/card_record.hpp"
@@ -36,6 +37,9 @@ class ExportRows {
     // Whether the rows may be written as they are made: not where a card
     // may yet be refused, since then none is written.
     bool Streams() const { return !encoder_ || options_.transliterate; }
+    // The writer that makes the cards' rows, the same bytes as Card, in one
+    // pass, where the options allow it (plain CSV in UTF-8); else nullptr.
+    const CsvRowWriter* OnePass() const { return onePass_ ? &*onePass_ : nullptr; }
     // The refused cards' lines, and "and N more"; none when all are written.
     std::vector<std::string> RefusedLines() const;
     // What standard error says when all are written; "" for nothing.
@@ -55,6 +59,7 @@ class ExportRows {
     const TransferOptions& options_;
     std::span<const int> fields_;
     char delimiter_;
+    std::optional<CsvRowWriter> onePass_;
     std::optional<TextEncoder> encoder_;
     std::optional<TextEncoder> probe_;  // each value alone, to find what the set lacks
     std::string row_;

@@ -25,7 +25,7 @@ int Output::Flush(std::string& text) {
     return status;
 }
 
-int Output::Send(const std::string& text) {
+int Output::Send(std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t put = ::write(fd_, text.data() + done, text.size() - done);

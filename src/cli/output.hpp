@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "base/program_exit.hpp"
 
@@ -23,10 +24,10 @@ class Output {
     int Add(std::string& text);
     // Sends everything left; 0, or the status to end with.
     int Flush(std::string& text);
+    // Sends `text` now; 0, or the status to end with.
+    int Send(std::string_view text);
 
   private:
-    int Send(const std::string& text);
-
     int fd_ = STDOUT_FILENO;
 };
 

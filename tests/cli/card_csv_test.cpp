@@ -625,6 +625,9 @@ TEST(CardCsvWriter, Rows) {
     out.clear();
     AppendCardRow(out, CardOf({{1, "a;b"}, {2, "a,b"}}), ';');
     EXPECT_EQ(out, "\"a;b\";a,b;;;;;;;;;;;\r\n");
+    out.clear();  // a blank delimiter: code 0 inside a value is written as a blank
+    AppendCardRow(out, inner, ' ');
+    EXPECT_EQ(out, "\"a b\"" + std::string(12, ' ') + "\r\n");
     out.clear();  // a tab delimiter: code 9 is its picture, never a tab
     AppendCardRow(out, CardOf({{1, "\ta\"b"}}), '\t');
     EXPECT_EQ(out,
