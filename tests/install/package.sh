@@ -68,12 +68,15 @@ field() {
 [ -n "$(field Description)" ] || problem "no Description"
 
 # dpkg-shlibdeps names the packages of the libraries the binary links; a
-# release build links no sanitizer runtime.
+# release build links no sanitizer runtime, and carries the C++ runtime in
+# the program.
 depends=$(field Depends)
 depended=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed -E 's/^ +//; s/[ (].*//')
-for library in libc6 libncursesw6 libtinfo6 libstdc++6; do
+for library in libc6 libncursesw6 libtinfo6; do
     printf '%s\n' "$depended" | grep -qxF "$library" || problem "Depends lacks $library: $depends"
 done
+printf '%s\n' "$depended" | grep -qE '^lib(stdc\+\+|gcc-s)[0-9]+$' &&
+    problem "Depends names the shared C++ runtime: $depends"
 # libunistring's package is named by its soname, which changes between
 # Debian releases.
 printf '%s\n' "$depended" | grep -qE '^libunistring[0-9]+$' ||
