@@ -20,6 +20,7 @@ namespace tabulon::cli {
 namespace {
 
 constexpr int kCardsPerRead = 256;
+constexpr std::size_t kSendAt = 1 << 18;
 
 // The fields --columns names, by title (as the header row writes it) or
 // number, in its order. Throws ColumnError.
@@ -100,19 +101,28 @@ ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions
         ExportRows rows(a, fields);
         std::string out;
         if (!vcard) rows.Header(out, files.titles());
-        // The one-pass writer's rows of a batch go out from a buffer of their
-        // own, made once and written over for each batch.
+        // The one-pass writer's rows go out from a buffer of their own, made
+        // once and written over, a quarter of a MiB or more at a time: a file
+        // takes fewer, larger writes much faster (each write costs the file
+        // system its own work).
         const CsvRowWriter* const onePass = rows.OnePass();
         std::unique_ptr<char[]> batchRows;
-        if (onePass)
+        char* rowsEnd = nullptr;
+        if (onePass) {
             batchRows = std::make_unique_for_overwrite<char[]>(
-                static_cast<std::size_t>(kCardsPerRead) * onePass->RowRoom());
+                kSendAt + static_cast<std::size_t>(kCardsPerRead) * onePass->RowRoom());
+            rowsEnd = batchRows.get();
+        }
+        const auto sendRows = [&] {
+            const auto size = static_cast<std::size_t>(rowsEnd - batchRows.get());
+            rowsEnd = batchRows.get();
+            return size == 0 ? 0 : output.Send({batchRows.get(), size});
+        };
 
         NumberedCards cards(files.records(), kCardsPerRead);
         try {
             int number = 0;
             for (auto batch = cards.Next(); !batch.empty(); batch = cards.Next()) {
-                char* rowsEnd = batchRows.get();
                 for (const CardRecord& card : batch) {
                     ++number;
                     if (choose && !choose(card)) continue;
@@ -128,15 +138,17 @@ ExportOutcome ExportChosenCards(int dirfd, FileSystem& fs, const TransferOptions
                 }
                 if (onePass) {
                     if ((outcome.status = output.Flush(out)) != 0) return outcome;  // the header
-                    const auto size = static_cast<std::size_t>(rowsEnd - batchRows.get());
-                    if ((outcome.status = output.Send({batchRows.get(), size})) != 0)
-                        return outcome;
+                    if (rowsEnd - batchRows.get() < static_cast<std::ptrdiff_t>(kSendAt)) continue;
+                    if ((outcome.status = sendRows()) != 0) return outcome;
                     continue;
                 }
                 if (!rows.Streams()) continue;
                 if ((outcome.status = output.Add(out)) != 0) return outcome;
             }
+            if (onePass && (outcome.status = sendRows()) != 0) return outcome;
         } catch (const RunError&) {
+            // The cards read before the failure go out, as they would have.
+            if (onePass && (outcome.status = sendRows()) != 0) return outcome;
             Say(LookProblem(files.records().look()));  // the failure is noted there
             outcome.status = 1;
             return outcome;

@@ -10,7 +10,7 @@
 namespace tabulon::cli {
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
+constexpr std::size_t kBlock = 1 << 18;
 
 }  // namespace
 
