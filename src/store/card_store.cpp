@@ -206,12 +206,17 @@ void CardStore::ReadRaw(Slot slot, long offset, void* buf, std::size_t n) {
     ReadAll(fs_, f.fd, buf, n, offset, f.name);
 }
 
-Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
+CardStore::OpenFile& CardStore::RequireWritable(Slot slot, long offset) {
     OpenFile& f = Require(slot);
     if (f.text()) Raise(code::kBadFileMode);
     if (f.use == Use::ReadOnlyRecords)
         Raise(code::kPermissionDenied, f.name, "opened for reading only");
     if (offset < 0) Raise(code::kIllegalFunctionCall);
+    return f;
+}
+
+Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::size_t n) {
+    OpenFile& f = RequireWritable(slot, offset);
 
     // A full disk may take part of a write and refuse the rest. Half a record
     // must never stay behind: what lay under the write is kept so that it can
@@ -235,11 +240,7 @@ Overwritten CardStore::WriteRaw(Slot slot, long offset, const void* buf, std::si
 }
 
 void CardStore::WritePiece(Slot slot, long offset, const void* buf, std::size_t n) {
-    OpenFile& f = Require(slot);
-    if (f.text()) Raise(code::kBadFileMode);
-    if (f.use == Use::ReadOnlyRecords)
-        Raise(code::kPermissionDenied, f.name, "opened for reading only");
-    if (offset < 0) Raise(code::kIllegalFunctionCall);
+    OpenFile& f = RequireWritable(slot, offset);
     WriteAll(fs_, f.fd, buf, n, static_cast<off_t>(offset), f.name);
     fs_.StartWriteBack(f.fd, static_cast<off_t>(offset), static_cast<off_t>(n));
 }

@@ -148,6 +148,8 @@ class CardStore {
     };
     std::optional<std::size_t> IndexOf(Slot slot) const;
     OpenFile& Require(Slot slot);
+    // A record-file slot open for writing, at an offset that can be one.
+    OpenFile& RequireWritable(Slot slot, long offset);
     OpenFile& Prepare(Slot slot);
     // openat(2) of a card file, never through a link and never waiting: the
     // descriptor; -1 with errno set when the open fails; a RunError when

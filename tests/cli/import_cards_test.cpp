@@ -8,6 +8,7 @@
 #include "cli/command_failure.hpp"
 #include "cli/refusals.hpp"
 #include "store/card_record.hpp"
+#include "store/card_sink.hpp"
 #include "store/field_titles.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/temp_dir.hpp"
@@ -206,6 +207,38 @@ TEST(ImportCards, AFailureAtAnyStepLeavesEverythingAsItWas) {
                     EXPECT_FALSE(d.Exists(work)) << work;
             }
         }
+    }
+}
+
+// An input of more cards than a block: the record file's work file is
+// written while the input is still being read. A full disk at any of those
+// writes stops the import there, says so, and leaves the card files as they
+// were, with no work file behind.
+TEST(ImportCards, AFullDiskWhileTheCardsAreWrittenOnLeavesEverythingAsItWas) {
+    std::string csv = "Name\r\n";
+    const int rows = static_cast<int>(kCardsPerBlock) * 2 + 10;
+    for (int i = 0; i < rows; ++i) csv += "card " + std::to_string(i) + "\r\n";
+    int writes = 0;
+    {
+        TempDir d;
+        FaultyFileSystem fs;
+        ASSERT_EQ(Failure(d, csv, {}, fs), "");
+        EXPECT_EQ(d.Read("zapis.dat").size(), static_cast<std::size_t>(rows) * kRecordSize);
+        writes = fs.calls(FsCall::Write);
+    }
+    ASSERT_GE(writes, 3);  // three blocks of cards at least
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        TempDir d;
+        d.Write("zapis.dat", Card("one"));
+        d.Write("data.idx", " 1 \r\n");
+        FaultyFileSystem fs;
+        fs.FailNth(FsCall::Write, n, ENOSPC);
+        EXPECT_EQ(Failure(d, csv, {}, fs),
+                  "writing zapis.dat.new: No space left on device (the card files are unchanged)");
+        EXPECT_EQ(Read(d), (Files{Card("one"), " 1 \r\n", ""}));
+        for (const char* work : {"zapis.dat.new", "data.idx.new", "setdata.dat.new"})
+            EXPECT_FALSE(d.Exists(work)) << work;
     }
 }
 
