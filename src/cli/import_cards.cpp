@@ -75,13 +75,8 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
 
     RequireRead(facts.counterFile);
     RequireRead(facts.titleFile);
-    int base = 0;
-    std::string kept;  // the cards there that the new record file keeps
-    if (!options.replace) {
-        const AppendPlan plan = PlanAddingCards(facts);
-        kept = KeptRecords(old.records.value_or(""), plan);
-        base = plan.first - 1;
-    }
+    int base = 0;  // the cards there that the new record file keeps
+    if (!options.replace) base = PlanAddingCards(facts).first - 1;
     FieldTitles titles;  // what a short title file lacks is code 0, never set
     if (old.titles) old.titles->copy(reinterpret_cast<char*>(titles.bytes.data()), kTitlesSize);
     const CardsThere there{base, HasNoTitles(old.titles) ? nullptr : &titles};
@@ -94,7 +89,9 @@ ImportOutcome ImportCards(int dirfd, FileSystem& fs, CardReader& reader,
     CardSink counted(kCardsPerBlock);
     if (!options.dryRun) replacer.RemoveLeftovers();
     CardSink& cards = options.dryRun ? counted : replacer.WriteAsTheyCome(kRecordFile);
-    cards.AddCards(kept);
+    // A partial last card that is kept is completed with code 0.
+    cards.AddCards(old.records ? std::string_view(*old.records) : std::string_view(),
+                   static_cast<std::size_t>(base));
     CardsRead input = reader.Read(cards, there);
     // Not a byte, as a failed command before a pipe gives: refused, so that
     // it never replaces every card with none.

@@ -42,11 +42,4 @@ void RequireAppendable(const AppendPlan& plan, int cards) {
     if (plan.room < cards) Raise(code::kOverflow);
 }
 
-std::string KeptRecords(std::string_view records, const AppendPlan& plan) {
-    const std::size_t kept = static_cast<std::size_t>(plan.first - 1) * kRecordSize;
-    std::string out(records.substr(0, kept));
-    out.resize(kept, '\0');
-    return out;
-}
-
 }  // namespace tabulon

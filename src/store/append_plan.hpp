@@ -16,8 +16,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "store/directory_facts.hpp"
 #include "store/record_count.hpp"
@@ -62,10 +60,5 @@ AppendPlan PlanAppend(const DirectoryFacts& facts);
 // file not found; the others: 63, bad record number), or 6 (overflow) when
 // fewer than `cards` can still be numbered.
 void RequireAppendable(const AppendPlan& plan, int cards);
-
-// The bytes of the record file that stay ahead of the new cards, for a
-// writer that makes the new record file whole: its numbered cards, a
-// partial last one completed with code 0.
-std::string KeptRecords(std::string_view records, const AppendPlan& plan);
 
 }  // namespace tabulon

@@ -22,9 +22,13 @@ void CardSink::MakeRoom() {
     room_ = room;
 }
 
-void CardSink::AddCards(std::string_view cards) {
-    for (std::size_t at = 0; at + kCardSize <= cards.size(); at += kCardSize)
-        std::memcpy(Add(), cards.data() + at, kCardSize);
+void CardSink::AddCards(std::string_view bytes, std::size_t count) {
+    for (std::size_t at = 0; at < count * kCardSize; at += kCardSize) {
+        std::uint8_t* card = Add();
+        const std::size_t there = at < bytes.size() ? std::min(kCardSize, bytes.size() - at) : 0;
+        if (there > 0) std::memcpy(card, bytes.data() + at, there);
+        std::memset(card + there, 0, kCardSize - there);
+    }
 }
 
 void CardSink::Finish() {

@@ -39,8 +39,9 @@ class CardSink {
         --held_;
         --count_;
     }
-    // Whole cards at the end.
-    void AddCards(std::string_view cards);
+    // The first `count` cards of `bytes` at the end; what `bytes` lacks of
+    // them (a partial last card, or more) as code 0.
+    void AddCards(std::string_view bytes, std::size_t count);
     // Hands on what is held, for a sink that holds a block at a time.
     void Finish();
 
