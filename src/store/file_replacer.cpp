@@ -79,11 +79,16 @@ void FileReplacer::Discard(const Replacement& r) {
     }
 }
 
-void FileReplacer::WriteWork(const std::string& name, const std::string& bytes) {
+void FileReplacer::CreateWork(const std::string& name) {
     const std::string work = WorkFileFor(name);
     if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
-    // A file of one-byte records: any content, written in one synced write.
+    // A file of one-byte records: any content.
     store_.CreateRecords(Slot::Second, work.c_str(), 1);
+}
+
+void FileReplacer::WriteWork(const std::string& name, const std::string& bytes) {
+    CreateWork(name);
+    // In one synced write.
     if (!bytes.empty()) store_.WriteRaw(Slot::Second, 0, bytes.data(), bytes.size());
     store_.Close(Slot::Second);
 }
@@ -103,8 +108,7 @@ CardSink& FileReplacer::WriteAsTheyCome(const char* name) {
     writing_ = name;
     const std::string work = WorkFileFor(writing_);
     try {
-        if (store_.Exists(work.c_str())) store_.Delete(work.c_str());
-        store_.CreateRecords(Slot::Second, work.c_str(), 1);
+        CreateWork(writing_);
     } catch (const RunError& e) {
         Fail(e, "writing " + work, kUnchanged);
     }

@@ -65,6 +65,9 @@ class FileReplacer {
         std::optional<std::int16_t> counter;
         bool replaced = false;
     };
+    // The work file of `name` made afresh in the second slot, a leftover
+    // removed first.
+    void CreateWork(const std::string& name);
     void WriteWork(const std::string& name, const std::string& bytes);
     bool WorkFileGone(const Replacement& r);
     void Discard(const Replacement& r);
