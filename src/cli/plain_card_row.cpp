@@ -58,27 +58,63 @@ std::size_t PlainBytes(const char* at, char stop) {
 #endif
 }
 
-// One character of a value that is not plain ASCII: a letter below U+0300
-// that code page 437 has, as its code. False for any other.
-bool PutLatin(const char*& at, const char* end, std::uint8_t* out, std::size_t& n) {
-    const auto first = static_cast<std::uint8_t>(*at);
-    if (first < 0xC2 || first > 0xCB || end - at < 2) return false;
-    const auto second = static_cast<std::uint8_t>(at[1]);
-    if ((second & 0xC0) != 0x80) return false;
-    const auto ch = static_cast<char32_t>(((first & 0x1F) << 6) | (second & 0x3F));
-    const std::uint8_t code = LatinCodes()[ch - kFirstLatin];
-    if (code == 0) return false;
-    out[n++] = code;
-    at += 2;
-    return true;
-}
+// One value's codes into its field: whole pieces while they are plain,
+// then a character at a time. Each step is false when the value is not
+// plain or does not fit its field.
+class Value {
+  public:
+    Value(const char*& at, const char* end, std::uint8_t* out, std::size_t width)
+        : at_(at), end_(end), out_(out), width_(width) {}
 
-// Blanks from `from` to the field's end, a piece at a time: what lies past
-// the field is written again after.
-void BlankFrom(std::uint8_t* from, std::size_t count) {
-    static constexpr char kBlanks[kPiece + 1] = "                ";
-    for (std::size_t i = 0; i < count; i += kPiece) std::memcpy(from + i, kBlanks, kPiece);
-}
+    // Pieces of printable ASCII other than `stop`, up to the first byte that
+    // is not one, or to the last piece the bytes read hold.
+    bool Pieces(char stop) {
+        while (end_ - at_ >= static_cast<std::ptrdiff_t>(kPiece)) {
+            const std::size_t plain = PlainBytes(at_, stop);
+            std::memcpy(out_ + n_, at_, kPiece);
+            n_ += plain;
+            at_ += plain;
+            if (n_ > width_) return false;
+            if (plain < kPiece) break;
+        }
+        return true;
+    }
+    // One character: printable ASCII, or a letter below U+0300 that code
+    // page 437 has, as its code.
+    bool Character() {
+        const auto first = static_cast<std::uint8_t>(*at_);
+        if (static_cast<std::uint8_t>(first - 0x20) < 0x5F) {
+            ++at_;
+            return Put(first);
+        }
+        if (first < 0xC2 || first > 0xCB || end_ - at_ < 2) return false;
+        const auto second = static_cast<std::uint8_t>(at_[1]);
+        if ((second & 0xC0) != 0x80) return false;
+        const auto ch = static_cast<char32_t>(((first & 0x1F) << 6) | (second & 0x3F));
+        const std::uint8_t code = LatinCodes()[ch - kFirstLatin];
+        if (code == 0) return false;
+        at_ += 2;
+        return Put(code);
+    }
+    bool Put(std::uint8_t code) {
+        out_[n_++] = code;
+        return n_ <= width_;
+    }
+    bool Empty() const { return n_ == 0; }
+    // Blanks to the field's end, a piece at a time: what lies past the field
+    // is written again after.
+    void Blank() {
+        static constexpr char kBlanks[kPiece + 1] = "                ";
+        for (std::size_t i = n_; i < width_; i += kPiece) std::memcpy(out_ + i, kBlanks, kPiece);
+    }
+
+  private:
+    const char*& at_;
+    const char* end_;
+    std::uint8_t* out_;
+    std::size_t width_;
+    std::size_t n_ = 0;
+};
 
 }  // namespace
 
@@ -94,58 +130,34 @@ std::size_t ReadPlainCardRow(std::string_view ahead, char delimiter, std::uint8_
     std::size_t field = 0;
     for (;; ++field) {
         if (field == kFieldCount) return 0;  // more values than fields
-        std::uint8_t* const out = made + kFieldOffsets[field];
-        const auto width = static_cast<std::size_t>(kFieldWidths[field]);
-        std::size_t n = 0;
+        Value value(at, end, made + kFieldOffsets[field],
+                    static_cast<std::size_t>(kFieldWidths[field]));
         if (at < end && *at == '"') {
             anyText = true;
             ++at;
             for (;;) {
-                if (end - at >= static_cast<std::ptrdiff_t>(kPiece)) {
-                    const std::size_t plain = PlainBytes(at, '"');
-                    std::memcpy(out + n, at, kPiece);
-                    n += plain;
-                    at += plain;
-                    if (n > width) return 0;
-                    if (plain == kPiece) continue;
-                }
+                if (!value.Pieces('"')) return 0;
                 if (end - at < 2) return 0;  // a doubled quote is told only by what follows
-                if (*at == '"') {
-                    if (at[1] != '"') {
-                        ++at;  // the closing quote
-                        break;
-                    }
-                    out[n++] = '"';
+                if (*at != '"') {
+                    if (!value.Character()) return 0;
+                } else if (at[1] == '"') {
                     at += 2;
-                } else if (static_cast<std::uint8_t>(*at - 0x20) < 0x5F) {
-                    out[n++] = static_cast<std::uint8_t>(*at++);  // near the end of what is read
-                } else if (!PutLatin(at, end, out, n)) {
-                    return 0;
+                    if (!value.Put('"')) return 0;
+                } else {
+                    ++at;  // the closing quote
+                    break;
                 }
-                if (n > width) return 0;
             }
         } else {
             for (;;) {
-                if (end - at >= static_cast<std::ptrdiff_t>(kPiece)) {
-                    const std::size_t plain = PlainBytes(at, delimiter);
-                    std::memcpy(out + n, at, kPiece);
-                    n += plain;
-                    at += plain;
-                    if (n > width) return 0;
-                    if (plain == kPiece) continue;
-                }
+                if (!value.Pieces(delimiter)) return 0;
                 if (at == end) return 0;
                 if (*at == delimiter || *at == '\r' || *at == '\n') break;
-                if (static_cast<std::uint8_t>(*at - 0x20) < 0x5F) {
-                    out[n++] = static_cast<std::uint8_t>(*at++);
-                } else if (!PutLatin(at, end, out, n)) {
-                    return 0;
-                }
-                if (n > width) return 0;
+                if (!value.Character()) return 0;
             }
-            anyText = anyText || n > 0;
+            anyText = anyText || !value.Empty();
         }
-        BlankFrom(out + n, width - n);
+        value.Blank();
         if (at == end) return 0;
         if (*at == delimiter) {
             ++at;
