@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/byte_source.hpp"
+#include "cli/transfer_options.hpp"
 #include "store/card_sink.hpp"
 #include "store/field_titles.hpp"
 
@@ -30,6 +32,9 @@ struct CardsThere {
 
 class CardReader {
   public:
+    // Every reader reads a byte source as import's options say.
+    CardReader(ByteSource& bytes, const TransferOptions& options)
+        : bytes_(bytes), options_(options) {}
     virtual ~CardReader() = default;
     // Puts every card of the input into `cards`, as it is read. Throws
     // its format's error naming where the input is wrong, the first card
@@ -39,7 +44,15 @@ class CardReader {
     virtual CardsRead Read(CardSink& cards, const CardsThere& there) = 0;
     // Once read: the input held not a byte, as a failed command before a
     // pipe gives. Refused, so that it never replaces every card with none.
-    virtual bool InputWasEmpty() const = 0;
+    bool InputWasEmpty() const { return bytes_.count() == 0; }
+
+  protected:
+    ByteSource& bytes() const { return bytes_; }
+    const TransferOptions& options() const { return options_; }
+
+  private:
+    ByteSource& bytes_;
+    const TransferOptions& options_;
 };
 
 }  // namespace tabulon::cli

@@ -5,7 +5,7 @@
 namespace tabulon::cli {
 
 CardsRead CsvCardReader::Read(CardSink& cards, const CardsThere& there) {
-    return ReadCardCsv(bytes_, options_, there, cards);
+    return ReadCardCsv(bytes(), options(), there, cards);
 }
 
 }  // namespace tabulon::cli

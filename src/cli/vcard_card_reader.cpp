@@ -187,7 +187,7 @@ CardsRead VcardReading::Run() {
 }  // namespace
 
 CardsRead VcardCardReader::Read(CardSink& cards, const CardsThere& there) {
-    VcardReading reading(bytes_, options_, there, cards);
+    VcardReading reading(bytes(), options(), there, cards);
     return reading.Run();
 }
 

@@ -6,25 +6,17 @@
 // as vCard notes have them. Titles, where the directory has none or with
 // --titles-from-header, are the layout's or the columns' names.
 
-#include "cli/byte_source.hpp"
 #include "cli/card_reader.hpp"
-#include "cli/transfer_options.hpp"
 
 namespace tabulon::cli {
 
 class VcardCardReader : public CardReader {
   public:
-    VcardCardReader(ByteSource& bytes, const TransferOptions& options)
-        : bytes_(bytes), options_(options) {}
+    using CardReader::CardReader;
 
     // Throws InputRefused with every refused value and the first thing
     // that is not vCard, ColumnError for the columns.
     CardsRead Read(CardSink& cards, const CardsThere& there) override;
-    bool InputWasEmpty() const override { return bytes_.count() == 0; }
-
-  private:
-    ByteSource& bytes_;
-    const TransferOptions& options_;
 };
 
 }  // namespace tabulon::cli
