@@ -80,15 +80,12 @@ TEST(TerminalTypesE2E, WithoutAnAlternateScreenQuitLeavesTheBottomRowClear) {
     }
 }
 
-// ansi wraps, and at the bottom row scrolls, as soon as its last cell is
-// written: that cell is drawn without the cursor passing it, and nothing
-// of the picture moves.
-TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnce) {
-    TempDir dir;
-    PtyTerminal t(On(dir, "ansi"));
+// On ansi with `rows` rows: the menu's last row shaded to its last cell and
+// the picture unmoved; then BROWSE/EDIT is opened.
+void ExpectTheMenuWholeThenOpenBrowse(PtyTerminal& t, int rows) {
     ASSERT_TRUE(WaitForMenuText(t)) << t.Dump();
     for (int col : {1, 79, 80}) {
-        const TermCell c = t.CellAt(25, col);
+        const TermCell c = t.CellAt(rows, col);
         EXPECT_EQ(c.ch, U'▒') << col;
         EXPECT_EQ(c.fg, ansi::kGreen) << col;
         EXPECT_EQ(c.bg, ansi::kBlue) << col;
@@ -98,7 +95,18 @@ TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnce) {
 
     t.Send(keys::kDown);
     t.Send(keys::kDown);
-    t.Send(keys::kEnter);  // BROWSE/EDIT: its frame's corner is the last cell
+    t.Send(keys::kEnter);
+}
+
+// ansi wraps, and at the bottom row scrolls, as soon as its last cell is
+// written: that cell is drawn without the cursor passing it, and nothing
+// of the picture moves.
+TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnce) {
+    TempDir dir;
+    PtyTerminal t(On(dir, "ansi"));
+    ExpectTheMenuWholeThenOpenBrowse(t, 25);
+    if (testing::Test::HasFatalFailure()) return;
+    // BROWSE/EDIT: its frame's corner is the last cell.
     ASSERT_TRUE(t.WaitFor([&] { return t.Text(25, 80, 1) == "╝"; })) << t.Dump();
     EXPECT_EQ(t.Text(25, 78, 3), "══╝");
     EXPECT_EQ(t.CellAt(25, 80).fg, ansi::kRed);
@@ -112,19 +120,9 @@ TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnce) {
 TEST(TerminalTypesE2E, LastCellOfATerminalThatWrapsAtOnceAt24Rows) {
     TempDir dir;
     PtyTerminal t(On(dir, "ansi", 24));
-    ASSERT_TRUE(WaitForMenuText(t)) << t.Dump();
-    for (int col : {1, 79, 80}) {
-        const TermCell c = t.CellAt(24, col);
-        EXPECT_EQ(c.ch, U'▒') << col;
-        EXPECT_EQ(c.fg, ansi::kGreen) << col;
-        EXPECT_EQ(c.bg, ansi::kBlue) << col;
-    }
-    EXPECT_EQ(t.Text(1, 1, 3), "▒▒▒");
-    EXPECT_EQ(t.Text(6, 18, 22), "╔════════════════════╗");
-
-    t.Send(keys::kDown);
-    t.Send(keys::kDown);
-    t.Send(keys::kEnter);  // BROWSE/EDIT: the side of its frame is the last cell
+    ExpectTheMenuWholeThenOpenBrowse(t, 24);
+    if (testing::Test::HasFatalFailure()) return;
+    // BROWSE/EDIT: the side of its frame is the last cell.
     ASSERT_TRUE(t.WaitFor([&] { return t.Text(1, 1, 3) == "╔══" && t.Text(24, 80, 1) == "║"; }))
         << t.Dump();
     t.Settle(std::chrono::milliseconds(150));
