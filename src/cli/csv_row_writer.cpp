@@ -10,7 +10,7 @@ namespace {
 // The most digits a number has, and the bytes a write may touch past those
 // it keeps: a run is copied in blocks.
 constexpr std::size_t kNumberDigits = 10;
-constexpr std::size_t kSlack = 32;
+constexpr std::size_t kSlack = 64;
 
 static_assert(kFieldOffsets.back() / 64 + 1 < kCardMaskWords, "every field's bits in two words");
 static_assert(*std::max_element(kFieldWidths.begin(), kFieldWidths.end()) < 64);
@@ -46,8 +46,11 @@ bool CsvRowWriter::Fits(const TransferOptions& o) {
            !o.quoteAll && static_cast<unsigned char>(o.delimiter.value_or(',')) < 0x80;
 }
 
-CsvRowWriter::CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers)
-    : delimiter_(delimiter), numbers_(numbers), forms_(Utf8Forms().data()) {
+CsvRowWriter::CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers, Way way)
+    : delimiter_(delimiter),
+      numbers_(numbers),
+      wide_(way == Way::Best && HasWideVectors()),
+      forms_(Utf8Forms().data()) {
     // Every code at most three bytes of UTF-8 (a quote is two), in quotes.
     room_ = kNumberDigits + 3 + fields.size() + 2 + 2 + kSlack;
     for (const int k : fields) {
@@ -63,20 +66,13 @@ char* CsvRowWriter::Write(char* to, const CardRecord& card, int number) const {
         to = WriteNumber(to, number);
         *to++ = delimiter_;
     }
-    const CardByteMasks masks = MasksOf(card, delimiter_);
-    const char* const bytes = reinterpret_cast<const char*>(card.bytes.data());
     char* const start = to;
-    for (const Place& p : places_) {
-        if (&p != places_.data()) *to++ = delimiter_;
-        const std::uint64_t kept = From(masks.kept, p.offset) & p.width;
-        const std::size_t end =
-            kept == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(kept));
-        const std::uint64_t stops = From(masks.stops, p.offset) & ((std::uint64_t{1} << end) - 1);
-        if (stops == 0)
-            to = CopyRun(to, bytes + p.offset, end, p.readable);
-        else
-            to = WriteStopped(to, bytes + p.offset, end, p.readable, stops);
-    }
+#if defined(TABULON_WIDE_CSV_VALUES)
+    if (wide_)
+        to = WriteWideValues(to, card, places_, delimiter_, forms_);
+    else
+#endif
+        to = WriteValues(to, card);
     // Only delimiters would read back as no row: the first value is "".
     const std::size_t delimiters = places_.empty() ? 0 : places_.size() - 1;
     if (static_cast<std::size_t>(to - start) == delimiters) {
@@ -87,6 +83,23 @@ char* CsvRowWriter::Write(char* to, const CardRecord& card, int number) const {
     }
     *to++ = '\r';
     *to++ = '\n';
+    return to;
+}
+
+char* CsvRowWriter::WriteValues(char* to, const CardRecord& card) const {
+    const CardByteMasks masks = MasksOf(card, delimiter_);
+    const char* const bytes = reinterpret_cast<const char*>(card.bytes.data());
+    for (const ValuePlace& p : places_) {
+        if (&p != places_.data()) *to++ = delimiter_;
+        const std::uint64_t kept = From(masks.kept, p.offset) & p.width;
+        const std::size_t end =
+            kept == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(kept));
+        const std::uint64_t stops = From(masks.stops, p.offset) & ((std::uint64_t{1} << end) - 1);
+        if (stops == 0)
+            to = CopyRun(to, bytes + p.offset, end, p.readable);
+        else
+            to = WriteStopped(to, bytes + p.offset, end, p.readable, stops);
+    }
     return to;
 }
 

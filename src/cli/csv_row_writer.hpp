@@ -14,6 +14,7 @@
 #include "cli/card_byte_masks.hpp"
 #include "cli/card_text.hpp"
 #include "cli/transfer_options.hpp"
+#include "cli/wide_csv_values.hpp"
 #include "store/card_record.hpp"
 
 namespace tabulon::cli {
@@ -24,9 +25,13 @@ class CsvRowWriter {
     // quoted unless it must be.
     static bool Fits(const TransferOptions& options);
 
+    // The processor's wide vectors where it has them, or the portable way
+    // on any processor (the two write the same bytes).
+    enum class Way { Best, Portable };
+
     // Rows of the given fields (numbers from 1) in their order; with
     // `numbers` each card's number first.
-    CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers);
+    CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers, Way way = Way::Best);
 
     // The room one row needs at most, with the bytes past its end that a
     // write may touch.
@@ -36,11 +41,7 @@ class CsvRowWriter {
     char* Write(char* to, const CardRecord& card, int number) const;
 
   private:
-    struct Place {
-        std::size_t offset;    // in the card
-        std::size_t readable;  // bytes from there to the card's end
-        std::uint64_t width;   // its bits, from bit 0
-    };
+    char* WriteValues(char* to, const CardRecord& card) const;
     // A value of `end` bytes at `value` that holds the `stops`; in quotes,
     // its quotes doubled, when it holds the delimiter or a quote.
     char* WriteStopped(char* to, const char* value, std::size_t end, std::size_t readable,
@@ -51,7 +52,8 @@ class CsvRowWriter {
 
     char delimiter_;
     bool numbers_;
-    std::vector<Place> places_;
+    bool wide_;
+    std::vector<ValuePlace> places_;
     const Utf8Form* forms_;
     std::size_t room_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "cli/card_byte_masks.hpp"
 #include "cli/card_csv.hpp"
 #include "cli/export_rows.hpp"
+#include "cli/wide_csv_values.hpp"
 
 namespace tabulon::cli {
 namespace {
@@ -38,23 +39,33 @@ struct Layout {
     bool numbers;
 };
 
-// The writer's rows of the cards, and the rows export made before it, one
-// value at a time.
+// Each way this processor has: the portable one, and its wide vectors.
+std::vector<CsvRowWriter::Way> Ways() {
+    std::vector<CsvRowWriter::Way> ways{CsvRowWriter::Way::Portable};
+    if (HasWideVectors()) ways.push_back(CsvRowWriter::Way::Best);
+    return ways;
+}
+
+// The writer's rows of the cards, each way, and the rows export made before
+// it, one value at a time. Each row is written into exactly the room the
+// writer asks for, so that a write past it is caught.
 void ExpectSameRows(const std::vector<CardRecord>& cards, const Layout& layout) {
     TransferOptions options;
     options.delimiter = layout.delimiter;
     options.numbers = layout.numbers;
     ASSERT_TRUE(CsvRowWriter::Fits(options));
     ExportRows rows(options, layout.fields);
-    const CsvRowWriter writer(layout.delimiter, layout.fields, layout.numbers);
-    std::vector<char> buffer(writer.RowRoom());
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const int number = static_cast<int>(i) * 997 + 1;  // digits of every kind
-        std::string expected;
-        rows.Card(expected, cards[i], number);
-        char* end = writer.Write(buffer.data(), cards[i], number);
-        ASSERT_EQ(std::string(buffer.data(), end), expected)
-            << "card " << i << ", delimiter " << int(layout.delimiter);
+    for (const CsvRowWriter::Way way : Ways()) {
+        const CsvRowWriter writer(layout.delimiter, layout.fields, layout.numbers, way);
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            const int number = static_cast<int>(i) * 997 + 1;  // digits of every kind
+            std::string expected;
+            rows.Card(expected, cards[i], number);
+            std::vector<char> buffer(writer.RowRoom());
+            char* end = writer.Write(buffer.data(), cards[i], number);
+            ASSERT_EQ(std::string(buffer.data(), end), expected)
+                << "card " << i << ", delimiter " << int(layout.delimiter) << ", way " << int(way);
+        }
     }
 }
 
