@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cli/card_csv.hpp"
+
 namespace tabulon::cli {
 namespace {
 
@@ -59,6 +61,7 @@ CsvRowWriter::CsvRowWriter(char delimiter, std::span<const int> fields, bool num
         places_.push_back({offset, kRecordSize - offset, (std::uint64_t{1} << width) - 1});
         room_ += 3 * width + 2;
     }
+    everyField_ = std::equal(fields.begin(), fields.end(), kAllFields.begin(), kAllFields.end());
 }
 
 char* CsvRowWriter::Write(char* to, const CardRecord& card, int number) const {
@@ -68,7 +71,9 @@ char* CsvRowWriter::Write(char* to, const CardRecord& card, int number) const {
     }
     char* const start = to;
 #if defined(TABULON_WIDE_CSV_VALUES)
-    if (wide_)
+    if (wide_ && everyField_)
+        to = WriteWideCard(to, card, delimiter_, forms_);
+    else if (wide_)
         to = WriteWideValues(to, card, places_, delimiter_, forms_);
     else
 #endif

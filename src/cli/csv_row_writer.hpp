@@ -53,6 +53,7 @@ class CsvRowWriter {
     char delimiter_;
     bool numbers_;
     bool wide_;
+    bool everyField_;  // every field in its order
     std::vector<ValuePlace> places_;
     const Utf8Form* forms_;
     std::size_t room_ = 0;

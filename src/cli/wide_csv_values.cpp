@@ -1,9 +1,13 @@
 #include "cli/wide_csv_values.hpp"
 
 #include <cstring>
+#include <utility>
 
 #if defined(TABULON_WIDE_CSV_VALUES)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace tabulon::cli {
@@ -101,33 +105,61 @@ TABULON_WIDE char* WriteStopped(char* to, const char* value, std::size_t end, st
     return to;
 }
 
+// The value at `offset` of `width` bits: one copy, unless it holds stops.
+TABULON_WIDE [[gnu::always_inline]] inline char* WriteValue(char* to, const Masks& m,
+                                                            const CardRecord& card,
+                                                            std::size_t offset, std::uint64_t width,
+                                                            const Utf8Form* forms) {
+    const char* const value = reinterpret_cast<const char*>(card.bytes.data()) + offset;
+    const std::uint64_t kept = From(m.kept, offset) & width;
+    const std::size_t end = kept == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(kept));
+    const std::uint64_t length = _bzhi_u64(~std::uint64_t{0}, end);
+    const std::uint64_t stops = From(m.stops, offset) & length;
+    if (stops == 0) return CopyRun(to, value, end);
+    return WriteStopped(to, value, end, stops, (From(m.quotes, offset) & length) != 0, forms);
+}
+
+// Every field in its order, each place a constant.
+template <std::size_t... k>
+TABULON_WIDE char* WriteEveryField(char* to, const Masks& m, const CardRecord& card, char delimiter,
+                                   const Utf8Form* forms, std::index_sequence<k...>) {
+    ((to = WriteValue(to, m, card, kFieldOffsets[k], (std::uint64_t{1} << kFieldWidths[k]) - 1,
+                      forms),
+      k + 1 < kFieldCount ? void(*to++ = delimiter) : void()),
+     ...);
+    return to;
+}
+
 }  // namespace
 
 bool HasWideVectors() {
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2");
+    // The C library's own reading of the processor, made as it started:
+    // asking the processor again costs microseconds in a virtual machine,
+    // and the compiler's way would ask it at every command's start.
+#if defined(CPU_FEATURE_ACTIVE)
+    return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(BMI2);
+#else
+    return false;
+#endif
 }
 
 TABULON_WIDE char* WriteWideValues(char* to, const CardRecord& card,
                                    std::span<const ValuePlace> places, char delimiter,
                                    const Utf8Form* forms) {
     const Masks m = MasksOf(card, delimiter);
-    const char* const bytes = reinterpret_cast<const char*>(card.bytes.data());
     bool first = true;
     for (const ValuePlace& p : places) {
         if (!first) *to++ = delimiter;
         first = false;
-        const std::uint64_t kept = From(m.kept, p.offset) & p.width;
-        const std::size_t end =
-            kept == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(kept));
-        const std::uint64_t length = _bzhi_u64(~std::uint64_t{0}, end);
-        const std::uint64_t stops = From(m.stops, p.offset) & length;
-        if (stops == 0)
-            to = CopyRun(to, bytes + p.offset, end);
-        else
-            to = WriteStopped(to, bytes + p.offset, end, stops,
-                              (From(m.quotes, p.offset) & length) != 0, forms);
+        to = WriteValue(to, m, card, p.offset, p.width, forms);
     }
     return to;
+}
+
+TABULON_WIDE char* WriteWideCard(char* to, const CardRecord& card, char delimiter,
+                                 const Utf8Form* forms) {
+    return WriteEveryField(to, MasksOf(card, delimiter), card, delimiter, forms,
+                           std::make_index_sequence<kFieldCount>());
 }
 
 #else

@@ -35,6 +35,8 @@ bool HasWideVectors();
 // that much room past the row.
 char* WriteWideValues(char* to, const CardRecord& card, std::span<const ValuePlace> places,
                       char delimiter, const Utf8Form* forms);
+// The same for every field in its order, faster: the places are constants.
+char* WriteWideCard(char* to, const CardRecord& card, char delimiter, const Utf8Form* forms);
 #endif
 
 }  // namespace tabulon::cli
