@@ -67,9 +67,17 @@ field() {
 [ -n "$(field Maintainer)" ] || problem "no Maintainer"
 [ -n "$(field Description)" ] || problem "no Description"
 
+# The release binary loads only the libraries it calls: ncurses, its
+# terminfo library and the C library; not libm, which the compiler's driver
+# names but the program calls nothing from.
+needed=$(readelf -d "$build/tabulon" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | grep -v '^ld-linux' |
+    sort | tr '\n' ' ')
+[ "$needed" = "libc.so.6 libncursesw.so.6 libtinfo.so.6 " ] ||
+    problem "the release binary loads: $needed"
+
 # dpkg-shlibdeps names the packages of the libraries the binary links; a
-# release build links no sanitizer runtime, and carries the C++ runtime in
-# the program.
+# release build links no sanitizer runtime, and carries the C++ runtime and
+# libunistring in the program.
 depends=$(field Depends)
 depended=$(printf '%s\n' "$depends" | tr ',|' '\n\n' | sed -E 's/^ +//; s/[ (].*//')
 for library in libc6 libncursesw6 libtinfo6; do
@@ -77,10 +85,8 @@ for library in libc6 libncursesw6 libtinfo6; do
 done
 printf '%s\n' "$depended" | grep -qE '^lib(stdc\+\+|gcc-s)[0-9]+$' &&
     problem "Depends names the shared C++ runtime: $depends"
-# libunistring's package is named by its soname, which changes between
-# Debian releases.
-printf '%s\n' "$depended" | grep -qE '^libunistring[0-9]+$' ||
-    problem "Depends lacks libunistring: $depends"
+printf '%s\n' "$depended" | grep -qE '^libunistring[0-9]+$' &&
+    problem "Depends names libunistring: $depends"
 printf '%s\n' "$depended" | grep -qE '^lib(a|ub)san' &&
     problem "Depends names a sanitizer runtime: $depends"
 
