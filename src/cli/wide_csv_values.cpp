@@ -81,18 +81,19 @@ TABULON_WIDE char* CopyRun(char* to, const char* from, std::size_t n) {
 
 // Each stop of a value as its UTF-8 form, the bytes between copied whole; in
 // quotes with its quotes doubled when `quoted`.
+template <bool quoted>
 TABULON_WIDE char* WriteStopped(char* to, const char* value, std::size_t end, std::uint64_t stops,
-                                bool quoted, const Utf8Form* forms) {
-    if (quoted) *to++ = '"';
+                                const Utf8Form* forms) {
+    if constexpr (quoted) *to++ = '"';
     std::size_t at = 0;
     for (std::uint64_t left = stops; left != 0; left &= left - 1) {
         const auto stop = static_cast<std::size_t>(__builtin_ctzll(left));
         to = CopyRun(to, value + at, stop - at);
         const auto code = static_cast<std::uint8_t>(value[stop]);
-        if (code == '"') {
+        if (quoted && code == '"') {
             *to++ = '"';  // doubled
             *to++ = '"';
-        } else if (Plain(code)) {
+        } else if (quoted && Plain(code)) {
             *to++ = static_cast<char>(code);  // the delimiter, inside the quotes
         } else {
             std::memcpy(to, forms[code].bytes, 4);
@@ -101,7 +102,7 @@ TABULON_WIDE char* WriteStopped(char* to, const char* value, std::size_t end, st
         at = stop + 1;
     }
     to = CopyRun(to, value + at, end - at);
-    if (quoted) *to++ = '"';
+    if constexpr (quoted) *to++ = '"';
     return to;
 }
 
@@ -116,7 +117,9 @@ TABULON_WIDE [[gnu::always_inline]] inline char* WriteValue(char* to, const Mask
     const std::uint64_t length = _bzhi_u64(~std::uint64_t{0}, end);
     const std::uint64_t stops = From(m.stops, offset) & length;
     if (stops == 0) return CopyRun(to, value, end);
-    return WriteStopped(to, value, end, stops, (From(m.quotes, offset) & length) != 0, forms);
+    if ((From(m.quotes, offset) & length) != 0)
+        return WriteStopped<true>(to, value, end, stops, forms);
+    return WriteStopped<false>(to, value, end, stops, forms);
 }
 
 // Every field in its order, each place a constant.
