@@ -25,11 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using tabulon::bench::Clock;
-using tabulon::bench::Enforced;
 using tabulon::bench::Report;
 using tabulon::bench::RunPaired;
 
 constexpr int kCards = 32767;
+// A whole process of a few milliseconds varies from round to round with the
+// machine's state (by up to 2x on a virtual machine); this many rounds hold
+// the median ratio steady from one run to the next.
+constexpr int kRounds = 31;
 
 struct Run {
     double seconds = -1;  // -1 when the program failed
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
                 return keep(floorKiB, Execute({"dd", "if=" + csv, "of=out", "bs=1M", "conv=fsync",
                                                "status=none"},
                                               "/dev/null", work));
-            }),
+            },
+            kRounds),
         "the CSV read and written, synced (dd)", 2.0);
     const bool made = fs::exists(records) && fs::file_size(records) == 283ull * kCards;
     if (!made)
@@ -138,8 +142,9 @@ int main(int argc, char** argv) {
                     [&] {
                         fs::remove(exported);
                         return keep(catKiB, Execute({"cat", records}, exported, cards));
-                    }),
-                "cat of the record file to a file", 1.5, Enforced::NotYet);
+                    },
+                    kRounds),
+                "cat of the record file to a file", 1.5);
     report.Figure("peak memory of import", static_cast<double>(importKiB), "KiB",
                   "dd: " + std::to_string(floorKiB) + " KiB");
     report.Figure("peak memory of export", static_cast<double>(exportKiB), "KiB",

@@ -132,8 +132,8 @@ void Report::Row(const std::string& what, const std::string& figure, const std::
 }
 
 void Report::Pair(const std::string& what, const Rounds& r, const std::string& baseline,
-                  double budget, Enforced enforced) {
-    const bool counts = budget > 0 && enforced == Enforced::Yes;
+                  double budget) {
+    const bool counts = budget > 0;
     if (r.failed || r.ratios.empty()) {
         std::printf("%-48s not measured: a side failed%s\n", what.c_str(), counts ? "   FAIL" : "");
         if (counts) ++failures_;
@@ -157,12 +157,8 @@ void Report::Pair(const std::string& what, const Rounds& r, const std::string& b
         what.c_str(), w.median * 1e3, baseline.c_str(), b.median * 1e3, ratio.median, ratio.q1,
         ratio.q3, ratio.min, ratio.max, r.ratios.size());
     std::string verdict = "figure";
-    if (budget <= 0) {
+    if (!counts) {
         std::printf("   (figure)\n");
-    } else if (!counts) {
-        std::printf("   budget %s to come, %s   (figure)\n", Times(budget).c_str(),
-                    within ? "within" : "over");
-        verdict = Times(budget) + " to come: " + (within ? "within" : "over") + " (figure)";
     } else {
         std::printf("   budget %s  %s\n", Times(budget).c_str(), within ? "PASS" : "FAIL");
         if (!within) ++failures_;

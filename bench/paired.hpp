@@ -56,18 +56,13 @@ struct Spread {
 };
 Spread SpreadOf(std::vector<double> values);
 
-// Whether a paired budget can fail the run yet: a budget that work now under
-// way elsewhere is to meet is shown as a figure until then.
-enum class Enforced { Yes, NotYet };
-
 class Report {
   public:
     Report();
 
     // A paired budget: the median ratio at most `budget` times the baseline
     // (budget 0: a figure, no budget).
-    void Pair(const std::string& what, const Rounds& r, const std::string& baseline, double budget,
-              Enforced enforced = Enforced::Yes);
+    void Pair(const std::string& what, const Rounds& r, const std::string& baseline, double budget);
     // A single value that must lie within [least, limit].
     void Value(const std::string& what, double value, const std::string& unit, double limit,
                double least = 0);
