@@ -48,11 +48,8 @@ bool CsvRowWriter::Fits(const TransferOptions& o) {
            !o.quoteAll && static_cast<unsigned char>(o.delimiter.value_or(',')) < 0x80;
 }
 
-CsvRowWriter::CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers, Way way)
-    : delimiter_(delimiter),
-      numbers_(numbers),
-      wide_(way == Way::Best && HasWideVectors()),
-      forms_(Utf8Forms().data()) {
+CsvRowWriter::CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers, VectorWay way)
+    : delimiter_(delimiter), numbers_(numbers), wide_(Wide(way)), forms_(Utf8Forms().data()) {
     // Every code at most three bytes of UTF-8 (a quote is two), in quotes.
     room_ = kNumberDigits + 3 + fields.size() + 2 + 2 + kSlack;
     for (const int k : fields) {
@@ -70,7 +67,7 @@ char* CsvRowWriter::Write(char* to, const CardRecord& card, int number) const {
         *to++ = delimiter_;
     }
     char* const start = to;
-#if defined(TABULON_WIDE_CSV_VALUES)
+#if defined(TABULON_WIDE_VECTORS)
     if (wide_ && everyField_)
         to = WriteWideCard(to, card, delimiter_, forms_);
     else if (wide_)

@@ -25,13 +25,10 @@ class CsvRowWriter {
     // quoted unless it must be.
     static bool Fits(const TransferOptions& options);
 
-    // The processor's wide vectors where it has them, or the portable way
-    // on any processor (the two write the same bytes).
-    enum class Way { Best, Portable };
-
     // Rows of the given fields (numbers from 1) in their order; with
     // `numbers` each card's number first.
-    CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers, Way way = Way::Best);
+    CsvRowWriter(char delimiter, std::span<const int> fields, bool numbers,
+                 VectorWay way = VectorWay::Best);
 
     // The room one row needs at most, with the bytes past its end that a
     // write may touch.

@@ -1,23 +1,15 @@
 #include "cli/wide_csv_values.hpp"
 
+#if defined(TABULON_WIDE_VECTORS)
+
+#include <immintrin.h>
+
 #include <cstring>
 #include <utility>
 
-#if defined(TABULON_WIDE_CSV_VALUES)
-#include <immintrin.h>
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
-#endif
+TABULON_WIDE_BEGIN
 
 namespace tabulon::cli {
-
-#if defined(TABULON_WIDE_CSV_VALUES)
-
-// Only these functions use the wide instructions; the rest of the program
-// keeps to the processors it was built for.
-#define TABULON_WIDE __attribute__((target("avx512bw,bmi2")))
-
 namespace {
 
 constexpr std::size_t kWords = (kRecordSize + 63) / 64;
@@ -35,7 +27,7 @@ bool Plain(std::uint8_t code) {
     return code >= 0x20 && code < 0x7F;
 }
 
-TABULON_WIDE Masks MasksOf(const CardRecord& card, char delimiter) {
+Masks MasksOf(const CardRecord& card, char delimiter) {
     const __m512i fill = _mm512_set1_epi8(static_cast<char>(0xDF));  // clear in a blank and 0
     const __m512i blank = _mm512_set1_epi8(' ');
     const __m512i del = _mm512_set1_epi8(0x7F);
@@ -74,7 +66,7 @@ std::uint64_t From(const std::uint64_t (&mask)[kWords], std::size_t offset) {
 
 // `n` bytes (at most 64) copied: a load that reads only those, and a whole
 // store, whose bytes past `n` the next write covers.
-TABULON_WIDE char* CopyRun(char* to, const char* from, std::size_t n) {
+char* CopyRun(char* to, const char* from, std::size_t n) {
     _mm512_storeu_si512(to, _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, n), from));
     return to + n;
 }
@@ -82,8 +74,8 @@ TABULON_WIDE char* CopyRun(char* to, const char* from, std::size_t n) {
 // Each stop of a value as its UTF-8 form, the bytes between copied whole; in
 // quotes with its quotes doubled when `quoted`.
 template <bool quoted>
-TABULON_WIDE char* WriteStopped(char* to, const char* value, std::size_t end, std::uint64_t stops,
-                                const Utf8Form* forms) {
+char* WriteStopped(char* to, const char* value, std::size_t end, std::uint64_t stops,
+                   const Utf8Form* forms) {
     if constexpr (quoted) *to++ = '"';
     std::size_t at = 0;
     for (std::uint64_t left = stops; left != 0; left &= left - 1) {
@@ -107,10 +99,9 @@ TABULON_WIDE char* WriteStopped(char* to, const char* value, std::size_t end, st
 }
 
 // The value at `offset` of `width` bits: one copy, unless it holds stops.
-TABULON_WIDE [[gnu::always_inline]] inline char* WriteValue(char* to, const Masks& m,
-                                                            const CardRecord& card,
-                                                            std::size_t offset, std::uint64_t width,
-                                                            const Utf8Form* forms) {
+[[gnu::always_inline]] inline char* WriteValue(char* to, const Masks& m, const CardRecord& card,
+                                               std::size_t offset, std::uint64_t width,
+                                               const Utf8Form* forms) {
     const char* const value = reinterpret_cast<const char*>(card.bytes.data()) + offset;
     const std::uint64_t kept = From(m.kept, offset) & width;
     const std::size_t end = kept == 0 ? 0 : 64 - static_cast<std::size_t>(__builtin_clzll(kept));
@@ -124,8 +115,8 @@ TABULON_WIDE [[gnu::always_inline]] inline char* WriteValue(char* to, const Mask
 
 // Every field in its order, each place a constant.
 template <std::size_t... k>
-TABULON_WIDE char* WriteEveryField(char* to, const Masks& m, const CardRecord& card, char delimiter,
-                                   const Utf8Form* forms, std::index_sequence<k...>) {
+char* WriteEveryField(char* to, const Masks& m, const CardRecord& card, char delimiter,
+                      const Utf8Form* forms, std::index_sequence<k...>) {
     ((to = WriteValue(to, m, card, kFieldOffsets[k], (std::uint64_t{1} << kFieldWidths[k]) - 1,
                       forms),
       k + 1 < kFieldCount ? void(*to++ = delimiter) : void()),
@@ -135,20 +126,8 @@ TABULON_WIDE char* WriteEveryField(char* to, const Masks& m, const CardRecord& c
 
 }  // namespace
 
-bool HasWideVectors() {
-    // The C library's own reading of the processor, made as it started:
-    // asking the processor again costs microseconds in a virtual machine,
-    // and the compiler's way would ask it at every command's start.
-#if defined(CPU_FEATURE_ACTIVE)
-    return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(BMI2);
-#else
-    return false;
-#endif
-}
-
-TABULON_WIDE char* WriteWideValues(char* to, const CardRecord& card,
-                                   std::span<const ValuePlace> places, char delimiter,
-                                   const Utf8Form* forms) {
+char* WriteWideValues(char* to, const CardRecord& card, std::span<const ValuePlace> places,
+                      char delimiter, const Utf8Form* forms) {
     const Masks m = MasksOf(card, delimiter);
     bool first = true;
     for (const ValuePlace& p : places) {
@@ -159,18 +138,13 @@ TABULON_WIDE char* WriteWideValues(char* to, const CardRecord& card,
     return to;
 }
 
-TABULON_WIDE char* WriteWideCard(char* to, const CardRecord& card, char delimiter,
-                                 const Utf8Form* forms) {
+char* WriteWideCard(char* to, const CardRecord& card, char delimiter, const Utf8Form* forms) {
     return WriteEveryField(to, MasksOf(card, delimiter), card, delimiter, forms,
                            std::make_index_sequence<kFieldCount>());
 }
 
-#else
+}  // namespace tabulon::cli
 
-bool HasWideVectors() {
-    return false;
-}
+TABULON_WIDE_END
 
 #endif
-
-}  // namespace tabulon::cli

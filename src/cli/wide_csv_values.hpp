@@ -10,11 +10,8 @@
 #include <span>
 
 #include "cli/card_text.hpp"
+#include "cli/wide_vectors.hpp"
 #include "store/card_record.hpp"
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#define TABULON_WIDE_CSV_VALUES 1
-#endif
 
 namespace tabulon::cli {
 
@@ -25,10 +22,7 @@ struct ValuePlace {
     std::uint64_t width;   // its bits, from bit 0
 };
 
-// Whether this processor (and its system) can run WriteWideValues.
-bool HasWideVectors();
-
-#if defined(TABULON_WIDE_CSV_VALUES)
+#if defined(TABULON_WIDE_VECTORS)
 // The card's values at `places`, the delimiter between them, at `to`;
 // returns where they end. Only where HasWideVectors(). Each value may write
 // up to 64 bytes past its end, which the next one writes over: `to` needs

@@ -40,9 +40,9 @@ struct Layout {
 };
 
 // Each way this processor has: the portable one, and its wide vectors.
-std::vector<CsvRowWriter::Way> Ways() {
-    std::vector<CsvRowWriter::Way> ways{CsvRowWriter::Way::Portable};
-    if (HasWideVectors()) ways.push_back(CsvRowWriter::Way::Best);
+std::vector<VectorWay> Ways() {
+    std::vector<VectorWay> ways{VectorWay::Portable};
+    if (HasWideVectors()) ways.push_back(VectorWay::Best);
     return ways;
 }
 
@@ -55,7 +55,7 @@ void ExpectSameRows(const std::vector<CardRecord>& cards, const Layout& layout) 
     options.numbers = layout.numbers;
     ASSERT_TRUE(CsvRowWriter::Fits(options));
     ExportRows rows(options, layout.fields);
-    for (const CsvRowWriter::Way way : Ways()) {
+    for (const VectorWay way : Ways()) {
         const CsvRowWriter writer(layout.delimiter, layout.fields, layout.numbers, way);
         for (std::size_t i = 0; i < cards.size(); ++i) {
             const int number = static_cast<int>(i) * 997 + 1;  // digits of every kind
