@@ -16,7 +16,7 @@ void CardSink::MakeRoom() {
     // Fresh memory is left unset: every byte of a card is written before it
     // is handed on.
     const std::size_t room = blockCards_ > 0 ? blockCards_ : std::max<std::size_t>(64, room_ * 2);
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kCardSize * room);
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kCardSize * room + kCardSlack);
     if (held_ > 0) std::memcpy(bytes.get(), bytes_.get(), kCardSize * held_);
     bytes_ = std::move(bytes);
     room_ = room;

@@ -15,6 +15,10 @@ namespace tabulon {
 
 // The cards in a MiB, less a little: a block that a sink hands on whole.
 inline constexpr std::size_t kCardsPerBlock = 3705;
+// The bytes past a card from Add that its writer may write over (what lies
+// there is written again, or never handed on): room for a value written
+// whole, as import's quick way writes them.
+inline constexpr std::size_t kCardSlack = 64;
 
 class CardSink {
   public:
@@ -26,9 +30,9 @@ class CardSink {
     CardSink(const CardSink&) = delete;
     CardSink& operator=(const CardSink&) = delete;
 
-    // Room for one more card at the end, its bytes unset: valid until the
-    // next call. Throws what handing a block on throws. Called for every
-    // card of an import, so it is kept small.
+    // Room for one more card at the end, its bytes unset, with kCardSlack
+    // bytes past it: valid until the next call. Throws what handing a block on throws. Called for
+    // every card of an import, so it is kept small.
     std::uint8_t* Add() {
         if (held_ == room_) MakeRoom();
         ++count_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -35,17 +36,28 @@ std::optional<std::string> GeneralCard(const std::string& row, char delimiter) {
     return std::string(sink.held());
 }
 
+// A card with the room past it that the quick way may write over.
+using CardRoom = std::array<std::uint8_t, kRecordSize + kCardSlack>;
+
+// Each way this processor has: the portable one, and its wide vectors.
+std::vector<VectorWay> Ways() {
+    std::vector<VectorWay> ways{VectorWay::Portable};
+    if (HasWideVectors()) ways.push_back(VectorWay::Best);
+    return ways;
+}
+
 // Whatever the quick way takes, it takes as the general way does: the same
 // card, and the row's bytes to its line end. `next` follows the row.
-void ExpectLikeTheGeneralWay(const std::string& row, const std::string& next, char delimiter) {
+void ExpectLikeTheGeneralWay(const std::string& row, const std::string& next, char delimiter,
+                             VectorWay way) {
     SCOPED_TRACE(testing::PrintToString(row));
     const std::string ahead = row + next;
-    std::array<std::uint8_t, kRecordSize> card{};
-    const std::size_t used = ReadPlainCardRow(ahead, delimiter, card.data());
+    CardRoom card{};
+    const std::size_t used = ReadPlainCardRow(ahead, delimiter, card.data(), way);
     if (used == 0) return;
     const std::optional<std::string> general = GeneralCard(row, delimiter);
     ASSERT_TRUE(general.has_value()) << "the quick way took a row the general way refuses";
-    EXPECT_EQ(std::string(card.begin(), card.end()), *general);
+    EXPECT_EQ(std::string(card.begin(), card.begin() + kRecordSize), *general);
     EXPECT_EQ(used, row.size());
 }
 
@@ -65,17 +77,21 @@ TEST(PlainCardRow, CommonRowsGoTheQuickWayAsTheGeneralWayReadsThem) {
         l25 + "," + l25 + "\n",  // values full to their fields
         "1,2,3,4,5,6,7,8,9,10,11,12,13\n",
     };
-    for (const std::string& row : rows) {
-        const std::string whole = row.ends_with("next") ? row.substr(0, row.size() - 4) : row;
-        std::array<std::uint8_t, kRecordSize> card{};
-        EXPECT_EQ(ReadPlainCardRow(row, ',', card.data()), whole.size()) << row;
-        ExpectLikeTheGeneralWay(whole, row.substr(whole.size()), ',');
-    }
-    for (const char delimiter : {';', '\t'}) {
-        const std::string row = std::string("Ann") + delimiter + "0113 496" + delimiter + "x\r\n";
-        std::array<std::uint8_t, kRecordSize> card{};
-        EXPECT_EQ(ReadPlainCardRow(row, delimiter, card.data()), row.size());
-        ExpectLikeTheGeneralWay(row, "", delimiter);
+    for (const VectorWay way : Ways()) {
+        SCOPED_TRACE(static_cast<int>(way));
+        for (const std::string& row : rows) {
+            const std::string whole = row.ends_with("next") ? row.substr(0, row.size() - 4) : row;
+            CardRoom card{};
+            EXPECT_EQ(ReadPlainCardRow(row, ',', card.data(), way), whole.size()) << row;
+            ExpectLikeTheGeneralWay(whole, row.substr(whole.size()), ',', way);
+        }
+        for (const char delimiter : {';', '\t'}) {
+            const std::string row =
+                std::string("Ann") + delimiter + "0113 496" + delimiter + "x\r\n";
+            CardRoom card{};
+            EXPECT_EQ(ReadPlainCardRow(row, delimiter, card.data(), way), row.size());
+            ExpectLikeTheGeneralWay(row, "", delimiter, way);
+        }
     }
 }
 
@@ -110,9 +126,12 @@ TEST(PlainCardRow, OtherRowsAreLeftToTheGeneralWay) {
         "\xE2\x98\xBA\n",      // a character past U+02FF
         "\xF0\x9F\x98\x80\n",  // one past the plane
     };
-    for (const std::string& row : rows) {
-        std::array<std::uint8_t, kRecordSize> card{};
-        EXPECT_EQ(ReadPlainCardRow(row, ',', card.data()), 0u) << testing::PrintToString(row);
+    for (const VectorWay way : Ways()) {
+        for (const std::string& row : rows) {
+            CardRoom card{};
+            EXPECT_EQ(ReadPlainCardRow(row, ',', card.data(), way), 0u)
+                << testing::PrintToString(row) << ", way " << static_cast<int>(way);
+        }
     }
 }
 
@@ -143,21 +162,67 @@ TEST(PlainCardRow, RandomRowsAreReadAsTheGeneralWayReadsThem) {
                                              "12\"",
                                              "'"};
     std::mt19937 random(24);
+    const std::vector<VectorWay> ways = Ways();
     int taken = 0;
     for (int i = 0; i < 20000; ++i) {
         std::string row;
         const int n = static_cast<int>(random() % 14);
         for (int j = 0; j < n; ++j) row += pieces[random() % pieces.size()];
         row += random() % 2 == 0 ? "\r\n" : "\n";
-        std::array<std::uint8_t, kRecordSize> card{};
-        const std::size_t used = ReadPlainCardRow(row + "x", ',', card.data());
+        // What follows: one byte, or more rows past the row's last 64 bytes.
+        const std::string next = random() % 2 == 0 ? "x" : std::string(150, 'y') + ",z\n";
+        CardRoom card{};
+        const std::size_t used = ReadPlainCardRow(row + next, ',', card.data(), ways[0]);
+        for (const VectorWay way : ways) {  // every way takes the same rows, the same way
+            CardRoom other{};
+            ASSERT_EQ(ReadPlainCardRow(row + next, ',', other.data(), way), used)
+                << testing::PrintToString(row) << ", way " << static_cast<int>(way);
+            if (used != 0) {
+                ASSERT_TRUE(std::equal(card.begin(), card.begin() + kRecordSize, other.begin()))
+                    << testing::PrintToString(row);
+            }
+        }
         if (used == 0) continue;
         ++taken;
         // The row may end before the line end that was added.
-        ExpectLikeTheGeneralWay(row.substr(0, used), row.substr(used) + "x", ',');
+        ExpectLikeTheGeneralWay(row.substr(0, used), row.substr(used) + next, ',', ways[0]);
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(taken, 2000);  // the quick way was tried, not passed over every time
+}
+
+// Rows of thirteen values, each up to its field's width, so that rows run
+// over several 64-byte blocks and values cross them at every place: every
+// way takes each row, as the general way reads it.
+TEST(PlainCardRow, LongRowsAreReadAsTheGeneralWayReadsThem) {
+    std::mt19937 random(25);
+    const std::string letters = "abcXYZ 0189.-@'";
+    for (int i = 0; i < 3000; ++i) {
+        std::string row;
+        for (int k = 1; k <= kFieldCount; ++k) {
+            const int width = CardRecord::Width(k);
+            const int length = random() % 3 == 0 ? width : static_cast<int>(random()) % (width + 1);
+            const bool quoted = random() % 3 == 0;
+            std::string value;
+            for (int j = 0; j < length; ++j) {
+                const auto r = random() % 16;
+                value += r == 0             ? std::string("\xC3\xA9")
+                         : r == 1 && quoted ? std::string("\"\"")
+                         : r == 2 && quoted ? std::string(",")
+                                            : std::string(1, letters[random() % letters.size()]);
+            }
+            if (k > 1) row += ',';
+            row += quoted ? "\"" + value + "\"" : value;
+        }
+        row += "\r\n";
+        for (const VectorWay way : Ways()) {
+            CardRoom card{};
+            ASSERT_EQ(ReadPlainCardRow(row + "next,row\n", ',', card.data(), way), row.size())
+                << testing::PrintToString(row) << ", way " << static_cast<int>(way);
+            ExpectLikeTheGeneralWay(row, "next,row\n", ',', way);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace
