@@ -30,6 +30,11 @@ ValueCoder::ValueCoder(const TransferOptions& options, std::string characterSet)
       transliterate_(options.transliterate),
       characterSet_(std::move(characterSet)) {}
 
+Transliterator& ValueCoder::Nearest() {
+    if (!nearest_) nearest_.emplace();
+    return *nearest_;
+}
+
 std::string_view ValueCoder::Composed(std::string_view utf8) {
     // Every character from U+0300 on starts with a byte from 0xCC on: a
     // value without one is as it is, whether it is UTF-8 or not (the
@@ -104,7 +109,7 @@ ValueCoding ValueCoder::Code(std::string_view value, std::uint8_t* out, std::siz
             i += len;
             continue;
         } else if (transliterate_ && !IsControl(c)) {
-            const std::string form = nearest_.Nearest(c);
+            const std::string form = Nearest().Nearest(c);
             for (const char f : form) put(static_cast<std::uint8_t>(f));
             if (coding.replaced++ == 0) {
                 coding.firstReplacedAt = characters + 1;
@@ -134,7 +139,7 @@ std::string ValueCoder::Fault(const ValueCoding& coding) {
         case TextFault::NoCodePageForm: {
             std::string out = ShownCharacter(c) + at + " has no code page 437 form";
             if (!IsControl(c)) {
-                const std::string form = nearest_.Nearest(c);
+                const std::string form = Nearest().Nearest(c);
                 out += form.empty() ? " (--transliterate leaves it out)"
                                     : " (--transliterate makes it " + Shown(form) + ")";
             }

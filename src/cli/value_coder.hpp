@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,11 +59,14 @@ class ValueCoder {
   private:
     // The text composed (NFC) into composed_, when it needs to be.
     std::string_view Composed(std::string_view utf8);
+    // The transliterator, opened when first asked for: opening iconv's and
+    // the locale's tables costs every import time that most never use.
+    Transliterator& Nearest();
 
     bool joinLines_;
     bool transliterate_;
     std::string characterSet_;
-    Transliterator nearest_;
+    std::optional<Transliterator> nearest_;
     std::vector<std::uint8_t> composed_;
 };
 
