@@ -18,7 +18,10 @@
 
 #include "cli/plain_card_row.hpp"
 #include "store/card_record.hpp"
+#include "store/card_sink.hpp"
 
+// Every header the steps include comes before: what is made below is only
+// this file's own.
 TABULON_WIDE_BEGIN
 
 #include "cli/plain_row_steps.hpp"
