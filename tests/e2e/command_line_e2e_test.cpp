@@ -238,26 +238,12 @@ TEST(CommandLineE2E, AnEndlessInputIsRefusedAtTheLimit) {
     TempDir d;
     std::string rows;
     for (int i = 0; i < 32768; ++i) rows += "a\n";  // 64 KiB
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    std::fflush(nullptr);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        std::signal(SIGPIPE, SIG_DFL);
-        close(fds[0]);
-        for (int block = 0; block < 4096; ++block) {  // 256 MiB, should all of it be read
-            for (std::size_t done = 0; done < rows.size();) {
-                const ssize_t n = write(fds[1], rows.data() + done, rows.size() - done);
-                if (n < 0 && errno != EINTR) _exit(3);
-                if (n > 0) done += static_cast<std::size_t>(n);
-            }
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    const CommandRun run = RunTabulon({"-C", d.path(), "import", "-"}, {.stdinFd = fds[0]});
-    close(fds[0]);
+    const PipeWriter writer = StartPipeWriter([&](const PutBytes& put) {
+        for (int block = 0; block < 4096; ++block) put(rows);  // 256 MiB, should all be read
+    });
+    ASSERT_GE(writer.readEnd, 0);
+    const CommandRun run = RunTabulon({"-C", d.path(), "import", "-"}, {.stdinFd = writer.readEnd});
+    close(writer.readEnd);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "tabulon: standard input: line 32769: the cards would number 32768, past the "
@@ -265,7 +251,7 @@ TEST(CommandLineE2E, AnEndlessInputIsRefusedAtTheLimit) {
     // The sanitizers' shadow memory rules out a limit on the address space;
     // the peak resident set is measured instead.
     EXPECT_LT(run.peakRssKiB, 128 * 1024);
-    EXPECT_EQ(WaitStatus(writer), 128 + SIGPIPE);
+    EXPECT_EQ(WaitStatus(writer.pid), 128 + SIGPIPE);
     EXPECT_TRUE(Snapshot(d).empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +61,32 @@ int StatusOf(int raw) {
 }
 
 }  // namespace
+
+PipeWriter StartPipeWriter(const std::function<void(const PutBytes& put)>& write) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {-1, -1};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {-1, -1};
+    }
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        close(fds[0]);
+        write([&](std::string_view s) {
+            for (std::size_t done = 0; done < s.size();) {
+                const ssize_t n = ::write(fds[1], s.data() + done, s.size() - done);
+                if (n < 0 && errno != EINTR) _exit(3);
+                if (n > 0) done += static_cast<std::size_t>(n);
+            }
+        });
+        _exit(0);
+    }
+    close(fds[1]);
+    return {fds[0], pid};
+}
 
 int WaitStatus(pid_t pid) {
     int raw = 0;

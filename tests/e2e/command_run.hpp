@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulon::test {
@@ -38,6 +40,17 @@ CommandRun RunTabulon(const std::vector<std::string>& args, const CommandOptions
 // (or kills it).
 pid_t StartTabulon(const std::vector<std::string>& args, const std::string& inputFile,
                    const std::vector<std::string>& env = {});
+
+// A child that writes into a pipe whatever `write` hands its `put`, then
+// ends: status 0, 3 when a write fails, or killed by SIGPIPE when the
+// reader stops first, as in a shell pipeline. readEnd is -1 when no child
+// could be started.
+struct PipeWriter {
+    int readEnd;  // a program's standard input; the caller closes it
+    pid_t pid;    // for WaitStatus
+};
+using PutBytes = std::function<void(std::string_view)>;
+PipeWriter StartPipeWriter(const std::function<void(const PutBytes& put)>& write);
 
 // The exit status of a started program: 128 + n after signal n.
 int WaitStatus(pid_t pid);

@@ -4,13 +4,9 @@
 // independent parser; a photo far larger than the memory ceiling passed
 // over; and the usage errors of --format.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include "cli/vcard_styles.hpp"
@@ -187,32 +183,17 @@ TEST(VcardE2E, RefusalsSayWhatIsWrong) {
 // A photo four times the ceiling, from a pipe: passed over as it comes.
 TEST(VcardE2E, APhotoOfAnySizeInLittleMemory) {
     TempDir d;
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    std::fflush(nullptr);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        close(fds[0]);
-        const auto put = [&](const std::string& s) {
-            for (std::size_t done = 0; done < s.size();) {
-                const ssize_t n = write(fds[1], s.data() + done, s.size() - done);
-                if (n < 0 && errno != EINTR) _exit(3);
-                if (n > 0) done += static_cast<std::size_t>(n);
-            }
-        };
+    const PipeWriter writer = StartPipeWriter([](const PutBytes& put) {
         put("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:");
         const std::string lines = Base64Picture(std::size_t{1} << 20, 74, " ");
         for (int i = 0; i < 96; ++i) put(" " + lines);  // 96 MiB, as many lines
         put("NOTE:after the photo\r\nEND:VCARD\r\n");
-        _exit(0);
-    }
-    close(fds[1]);
+    });
+    ASSERT_GE(writer.readEnd, 0);
     constexpr std::size_t kCeiling = std::size_t{64} << 20;
-    CommandRun run = In(d, {"import", "-"}, {.memoryCeiling = kCeiling, .stdinFd = fds[0]});
-    close(fds[0]);
-    int raw = 0;
-    waitpid(writer, &raw, 0);
+    CommandRun run = In(d, {"import", "-"}, {.memoryCeiling = kCeiling, .stdinFd = writer.readEnd});
+    close(writer.readEnd);
+    WaitStatus(writer.pid);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     // The sanitizers' shadow memory rules out a limit on the address space;
