@@ -10,6 +10,7 @@
 #include "store/card_record.hpp"
 #include "store/card_sink.hpp"
 #include "store/field_titles.hpp"
+#include "support/card_files.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/temp_dir.hpp"
 
@@ -198,7 +199,7 @@ TEST(ImportCards, AFailureAtAnyStepLeavesEverythingAsItWas) {
                 if (failure.empty()) {
                     // A fault that loses nothing (a failed close of a file only read).
                     EXPECT_EQ(d.Read("zapis.dat").size(), cards * kRecordSize);
-                    EXPECT_EQ(d.Read("data.idx"), " " + std::to_string(cards) + " \r\n");
+                    EXPECT_EQ(d.Read("data.idx"), test::cardfiles::CounterFile(cards));
                 } else {
                     EXPECT_EQ(Read(d), before);
                     EXPECT_EQ(d.Exists("zapis.dat"), !start.records.empty());

@@ -13,6 +13,7 @@
 #include "cli/import_cards.hpp"
 #include "ops/operations.hpp"
 #include "store/card_record.hpp"
+#include "support/card_files.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/raised_code.hpp"
 #include "support/scenario.hpp"
@@ -29,10 +30,6 @@ std::string Card(const std::string& first, const std::string& second = "") {
     CardRecord card;
     for (int k = 1; k <= kFieldCount; ++k) card.SetField(k, k == 1 ? first : k == 2 ? second : "");
     return std::string(reinterpret_cast<const char*>(card.bytes.data()), kRecordSize);
-}
-
-std::string Counter(int n) {
-    return " " + std::to_string(n) + " \r\n";
 }
 
 // A card directory before an import, and the import. The directory has no
@@ -101,7 +98,7 @@ void ExpectAddWorks(Scenario& s, const Start& start) {
     s.Type("Smith<enter>Anna<c-f10>n");
     EXPECT_EQ(RaisedCode([&] { s.RunOperation(AddRecord); }), 0) << "ADD failed";
     EXPECT_EQ(s.dir.Read("zapis.dat"), records + Card("Smith", "Anna"));
-    EXPECT_EQ(s.dir.Read("data.idx"), Counter(cards + 1));
+    EXPECT_EQ(s.dir.Read("data.idx"), test::cardfiles::CounterFile(cards + 1));
 }
 
 TEST(ImportCommit, ACrashAtAnyCallLeavesACounterAtOrBehindTheCards) {
@@ -168,7 +165,7 @@ TEST(ImportCommit, LeftoverWorkFilesGoWithAnyImport) {
     for (const auto& [csv, dryRun] : inputs) {
         Scenario s;
         s.dir.Write("zapis.dat", Card("a"));
-        s.dir.Write("data.idx", Counter(1));
+        s.dir.Write("data.idx", test::cardfiles::CounterFile(1));
         s.dir.Write("setdata.dat", std::string(kTitlesSize, 'T'));
         s.dir.Write("temp.dat", Card("sort's"));
         for (const char* work : works) s.dir.Write(work, "left");
@@ -187,7 +184,7 @@ TEST(ImportCommit, AnEmptyInputIsRefusedAndTouchesNothing) {
     for (const bool replace : {false, true}) {
         Scenario s;
         s.dir.Write("zapis.dat", Card("a"));
-        s.dir.Write("data.idx", Counter(1));
+        s.dir.Write("data.idx", test::cardfiles::CounterFile(1));
         TransferOptions o;
         o.replace = replace;
         std::string failure;
@@ -199,7 +196,7 @@ TEST(ImportCommit, AnEmptyInputIsRefusedAndTouchesNothing) {
         }
         EXPECT_EQ(failure, "the input is empty");
         EXPECT_EQ(s.dir.Read("zapis.dat"), Card("a"));
-        EXPECT_EQ(s.dir.Read("data.idx"), Counter(1));
+        EXPECT_EQ(s.dir.Read("data.idx"), test::cardfiles::CounterFile(1));
     }
 }
 

@@ -49,7 +49,7 @@ struct BadFile {
 
 void Good(const TempDir& d, int cards = 3) {
     d.Write("zapis.dat", Cards(cards));
-    d.Write("data.idx", " " + std::to_string(cards) + " \r\n");
+    d.Write("data.idx", CounterFile(static_cast<std::size_t>(cards)));
     d.Write("setdata.dat", NumberedTitles());
 }
 

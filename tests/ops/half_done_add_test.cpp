@@ -19,10 +19,6 @@ using namespace cardfiles;
 constexpr const char* kAddAnna = "<down><enter>Smith<enter>Anna<c-f10>n";
 constexpr const char* kAddBob = "<down><enter>Jones<enter>Bob<c-f10>n";
 
-std::string Counter(std::size_t n) {
-    return " " + std::to_string(n) + " \r\n";
-}
-
 // A crash is every file system call failing from the kth on, changing
 // nothing: the files stay as they were at that call. Then a second ADD on
 // the real calls must work, the first card be there at most once, and the
@@ -44,7 +40,7 @@ TEST(FirstAdd, ACrashAtAnyCallLeavesADirectoryWhereAddWorks) {
         EXPECT_TRUE(second.MenuShown()) << where;
         const std::string records = first.dir.Read("zapis.dat");
         EXPECT_TRUE(records == bob || records == anna + bob) << where;
-        EXPECT_EQ(first.dir.Read("data.idx"), Counter(records.size() / kRecordSize)) << where;
+        EXPECT_EQ(first.dir.Read("data.idx"), CounterFile(records.size() / kRecordSize)) << where;
         EXPECT_FALSE(first.dir.Exists("data.idx.new")) << where;
         if (!crashed) break;  // the first ADD ran to its end
     }
@@ -70,21 +66,21 @@ TEST(AddRecord, CounterThatCannotBeReplacedStoresNothingAndARetryStoresOneCard) 
     for (const Case& c : cases) {
         FaultyProgram first;
         first.dir.Write("zapis.dat", Cards(3));
-        first.dir.Write("data.idx", Counter(3));
+        first.dir.Write("data.idx", CounterFile(3));
         first.dir.Write("setdata.dat", NumberedTitles());
         first.fs.FailOn(c.call, c.file, c.err);
         first.Run(kAddAnna);
         EXPECT_NE(first.ProblemMessage(), "") << c.what;
         EXPECT_TRUE(first.MenuShown()) << c.what;
         EXPECT_EQ(first.dir.Read("zapis.dat"), Cards(3)) << c.what;
-        EXPECT_EQ(first.dir.Read("data.idx"), Counter(3)) << c.what;
+        EXPECT_EQ(first.dir.Read("data.idx"), CounterFile(3)) << c.what;
         EXPECT_FALSE(first.dir.Exists("data.idx.new")) << c.what;
 
         FaultyProgram retry(first.dir.fd());
         retry.Run(kAddAnna);
         EXPECT_EQ(retry.ProblemMessage(), "") << c.what;
         EXPECT_EQ(first.dir.Read("zapis.dat"), Cards(3) + Card({"Smith", "Anna"})) << c.what;
-        EXPECT_EQ(first.dir.Read("data.idx"), Counter(4)) << c.what;
+        EXPECT_EQ(first.dir.Read("data.idx"), CounterFile(4)) << c.what;
     }
 }
 
@@ -95,7 +91,7 @@ TEST(AddRecord, ReadOnlyDirectoryStoresNothingAndARetryStoresOneCard) {
         if (!BecomeNobody()) return kSkipped;
         FaultyProgram first;
         first.dir.Write("zapis.dat", Cards(3));
-        first.dir.Write("data.idx", Counter(3));
+        first.dir.Write("data.idx", CounterFile(3));
         first.dir.Write("setdata.dat", NumberedTitles());
         chmod(first.dir.path().c_str(), 0500);
         first.Run(kAddAnna);
@@ -106,7 +102,7 @@ TEST(AddRecord, ReadOnlyDirectoryStoresNothingAndARetryStoresOneCard) {
         retry.Run(kAddAnna);
         if (!retry.ProblemMessage().empty()) return 4;
         if (first.dir.Read("zapis.dat") != Cards(3) + Card({"Smith", "Anna"})) return 5;
-        if (first.dir.Read("data.idx") != Counter(4)) return 6;
+        if (first.dir.Read("data.idx") != CounterFile(4)) return 6;
         return 0;
     });
     ASSERT_NE(result, kSkipped) << "cannot drop root";

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "base/signed_number.hpp"
 #include "fault_program.hpp"
 #include "support/card_files.hpp"
 
@@ -18,10 +17,6 @@ using namespace cardfiles;
 constexpr const char* kDeleteCard2 = "<down><down><enter><down><enter>dy<esc>";
 constexpr const char* kAddBob = "<down><enter>Jones<enter>Bob<c-f10>n";
 
-std::string Counter(std::size_t n) {
-    return SignedNumber(static_cast<long>(n)) + "\r\n";
-}
-
 TEST(DeleteCard, ACrashAtAnyCallLeavesOldOrNewCardsWhereAddWorks) {
     const std::string before = Cards(3);
     const std::string after = std::string(before).erase(kRecordSize, kRecordSize);
@@ -31,7 +26,7 @@ TEST(DeleteCard, ACrashAtAnyCallLeavesOldOrNewCardsWhereAddWorks) {
         ASSERT_LT(k, 300) << "the delete never ends";
         FaultyProgram first;
         first.dir.Write("zapis.dat", before);
-        first.dir.Write("data.idx", Counter(3));
+        first.dir.Write("data.idx", CounterFile(3));
         first.dir.Write("setdata.dat", NumberedTitles());
         first.fs.CrashAt(k);
         first.Run(kDeleteCard2);
@@ -46,9 +41,9 @@ TEST(DeleteCard, ACrashAtAnyCallLeavesOldOrNewCardsWhereAddWorks) {
         const std::size_t cards = records.size() / kRecordSize;
         // The counter never ahead: the one of the cards there, or the new
         // one beside the old cards.
-        EXPECT_TRUE(counter == Counter(cards) || (cards == 3 && counter == Counter(2)))
+        EXPECT_TRUE(counter == CounterFile(cards) || (cards == 3 && counter == CounterFile(2)))
             << where << ": " << counter;
-        behindSeen = behindSeen || (cards == 3 && counter == Counter(2));
+        behindSeen = behindSeen || (cards == 3 && counter == CounterFile(2));
         EXPECT_EQ(first.dir.Read("setdata.dat"), NumberedTitles()) << where;
 
         FaultyProgram second(first.dir.fd());
@@ -56,7 +51,7 @@ TEST(DeleteCard, ACrashAtAnyCallLeavesOldOrNewCardsWhereAddWorks) {
         EXPECT_EQ(second.ProblemMessage(), "") << where;
         EXPECT_TRUE(second.MenuShown()) << where;
         EXPECT_EQ(first.dir.Read("zapis.dat"), records + bob) << where;
-        EXPECT_EQ(first.dir.Read("data.idx"), Counter(cards + 1)) << where;
+        EXPECT_EQ(first.dir.Read("data.idx"), CounterFile(cards + 1)) << where;
         if (!crashed) break;  // the delete ran to its end
     }
     // The counter goes first, so some crash leaves it behind the old cards.

@@ -49,6 +49,11 @@ inline std::string NumberedTitles() {
     return Titles(titles);
 }
 
+// The counter file's text for a count of n.
+inline std::string CounterFile(std::size_t n) {
+    return " " + std::to_string(n) + " \r\n";
+}
+
 inline std::string RecordOf(const std::string& file, int n) {
     return file.substr(static_cast<std::size_t>((n - 1) * kRecordSize), kRecordSize);
 }
