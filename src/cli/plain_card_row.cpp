@@ -88,8 +88,7 @@ class PortableScan {
 std::size_t ReadPlainCardRow(std::string_view ahead, char delimiter, std::uint8_t* card,
                              VectorWay way) {
 #if defined(TABULON_WIDE_VECTORS)
-    static const bool wide = HasWideVectors();  // asked once: every row comes here
-    if (wide && way == VectorWay::Best) return ReadWidePlainRow(ahead, delimiter, card);
+    if (Wide(way)) return ReadWidePlainRow(ahead, delimiter, card);
 #endif
     return ReadPlainRow<PortableScan>(ahead, delimiter, card);
 }

@@ -28,9 +28,11 @@ enum class VectorWay { Best, Portable };
 // Whether this processor, and its system, can run the wide code.
 bool HasWideVectors();
 
-// Whether `way` comes to the wide code here.
+// Whether `way` comes to the wide code here; asked for every row of an
+// import, so the processor is asked once.
 inline bool Wide(VectorWay way) {
-    return way == VectorWay::Best && HasWideVectors();
+    static const bool has = HasWideVectors();
+    return way == VectorWay::Best && has;
 }
 
 }  // namespace tabulon::cli
