@@ -37,6 +37,12 @@ inline std::uint64_t Zeros(std::uint64_t word) {
     return (word - kOnes) & ~word & kHighs;
 }
 
+// One byte from 0x20 to 0x7E, which stands for itself in ASCII, code page
+// 437 and UTF-8 alike.
+inline constexpr bool PrintableAscii(std::uint8_t byte) {
+    return byte >= 0x20 && byte < 0x7F;
+}
+
 // The high bit of each byte below 0x20 or from 0x7F up, the lowest mark
 // exact as with Zeros.
 inline std::uint64_t NotPrintableAscii(std::uint64_t word) {

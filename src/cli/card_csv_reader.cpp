@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/byte_words.hpp"
 #include "base/utf8.hpp"
 #include "cli/card_csv.hpp"
 #include "cli/card_text.hpp"
@@ -335,7 +336,8 @@ CardCsv CsvReading::Run() {
     // its own column and the delimiter is one byte of ASCII.
     const char delimiter = options_.delimiter.value_or(',');
     const bool plainRows =
-        !columns_ && (delimiter == '\t' || (delimiter >= 0x20 && delimiter < 0x7F));
+        !columns_ &&
+        (delimiter == '\t' || byte_words::PrintableAscii(static_cast<std::uint8_t>(delimiter)));
     std::vector<CsvValue> values;
     bool first = true;
     try {

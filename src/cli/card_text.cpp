@@ -47,7 +47,7 @@ bool AppendStoredAsText(std::string& out, std::string_view stored, char stopA, c
         if (i == text.size()) break;
         const char c = text[i];
         const auto code = static_cast<std::uint8_t>(c);
-        if (code >= 0x20 && code < 0x7F) {
+        if (byte_words::PrintableAscii(code)) {
             if (c != stopA && c != stopB) continue;
             out.resize(mark);
             return false;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_words.hpp"
 #include "cli/card_csv.hpp"
 
 namespace tabulon::cli {
@@ -16,10 +17,6 @@ constexpr std::size_t kSlack = 64;
 
 static_assert(kFieldOffsets.back() / 64 + 1 < kCardMaskWords, "every field's bits in two words");
 static_assert(*std::max_element(kFieldWidths.begin(), kFieldWidths.end()) < 64);
-
-bool Plain(std::uint8_t code) {
-    return code >= 0x20 && code < 0x7F;
-}
 
 // The mask's bits from byte `offset` of the card on, from bit 0.
 std::uint64_t From(const std::array<std::uint64_t, kCardMaskWords>& mask, std::size_t offset) {
@@ -115,7 +112,7 @@ char* CsvRowWriter::WriteStopped(char* to, const char* value, std::size_t end, s
         const auto code = static_cast<std::uint8_t>(value[stop]);
         // The delimiter or a quote; or code 0, written as a blank, which a
         // blank delimiter would split.
-        if (Plain(code) || (code == 0 && delimiter_ == ' '))
+        if (byte_words::PrintableAscii(code) || (code == 0 && delimiter_ == ' '))
             return WriteQuoted(start, value, end, readable, stops);
         std::memcpy(to, forms_[code].bytes, 4);
         to += forms_[code].length;
@@ -135,7 +132,7 @@ char* CsvRowWriter::WriteQuoted(char* to, const char* value, std::size_t end, st
         if (code == '"') {
             *to++ = '"';  // doubled
             *to++ = '"';
-        } else if (Plain(code)) {
+        } else if (byte_words::PrintableAscii(code)) {
             *to++ = static_cast<char>(code);  // the delimiter, inside the quotes
         } else {
             std::memcpy(to, forms_[code].bytes, 4);

@@ -40,7 +40,7 @@ class PortableScan {
             at += plain;
             if (plain < kSlack) return at;
         }
-        while (at < size_ && static_cast<std::uint8_t>(bytes_[at] - 0x20) < 0x5F &&
+        while (at < size_ && byte_words::PrintableAscii(static_cast<std::uint8_t>(bytes_[at])) &&
                bytes_[at] != stop)
             ++at;
         return at;

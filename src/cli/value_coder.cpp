@@ -88,7 +88,7 @@ ValueCoding ValueCoder::Code(std::string_view value, std::uint8_t* out, std::siz
             continue;
         }
         const auto byte = static_cast<std::uint8_t>(utf8[i]);
-        if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII: itself
+        if (byte_words::PrintableAscii(byte)) {  // itself
             put(byte);
             ++i;
             continue;

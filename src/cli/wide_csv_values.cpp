@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/byte_words.hpp"
+
 TABULON_WIDE_BEGIN
 
 namespace tabulon::cli {
@@ -23,10 +25,6 @@ struct Masks {
     std::uint64_t quotes[kWords];  // a value that holds one is written in quotes
 };
 
-bool Plain(std::uint8_t code) {
-    return code >= 0x20 && code < 0x7F;
-}
-
 Masks MasksOf(const CardRecord& card, char delimiter) {
     const __m512i fill = _mm512_set1_epi8(static_cast<char>(0xDF));  // clear in a blank and 0
     const __m512i blank = _mm512_set1_epi8(' ');
@@ -36,7 +34,7 @@ Masks MasksOf(const CardRecord& card, char delimiter) {
     const auto code = static_cast<std::uint8_t>(delimiter);
     // The delimiter is quoted only where it would be read as itself; a code
     // 0 is written as a blank, which a blank delimiter would split.
-    const bool quotesDelimiter = Plain(code);
+    const bool quotesDelimiter = byte_words::PrintableAscii(code);
     const bool quotesZero = delimiter == ' ';
     Masks m;
     for (std::size_t w = 0; w < kWords; ++w) {
@@ -85,7 +83,7 @@ char* WriteStopped(char* to, const char* value, std::size_t end, std::uint64_t s
         if (quoted && code == '"') {
             *to++ = '"';  // doubled
             *to++ = '"';
-        } else if (quoted && Plain(code)) {
+        } else if (quoted && byte_words::PrintableAscii(code)) {
             *to++ = static_cast<char>(code);  // the delimiter, inside the quotes
         } else {
             std::memcpy(to, forms[code].bytes, 4);
